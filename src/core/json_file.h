@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace zaruza {
+
+using Json = nlohmann::ordered_json;
+
+// Outcome of a write: ok, or the system's message.
+struct WriteResult {
+    bool ok = true;
+    QString error;
+    explicit operator bool() const { return ok; }
+};
+
+// Parses a whole file as strict UTF-8 JSON. A missing or unreadable file, a byte-order mark,
+// bytes that are not UTF-8 or text that is not JSON all give nullopt.
+std::optional<Json> read_json_file(const QString& path);
+
+// The program's file format: two-space indent, CR LF line breaks, no final line break,
+// non-ASCII written as UTF-8 (never as \u escapes).
+QByteArray to_json_text(const Json& value);
+
+// Writes bytes to `tmp_path`, checks that every byte arrived, flushes and syncs, closes,
+// then renames it over `target` in one step. On any failure the temporary file is removed
+// and `target` is untouched.
+WriteResult write_file_atomically(const QString& target, const QString& tmp_path, const QByteArray& bytes);
+
+// Truth value of a JSON value as the settings' readers take it: false, null, 0, "", [] and
+// {} are false, everything else true.
+bool json_truthy(const Json& value);
+
+}  // namespace zaruza
