@@ -1,0 +1,38 @@
+#include "boost/boost_page.h"
+
+#include "core/ui_scale.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zaruza {
+
+BoostPage::BoostPage(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(ui_font(14, QFont::Bold));
+    layout->addWidget(m_title);
+    layout->addStretch(1);
+
+    _foreground_timer = new QTimer(this);
+    _foreground_timer->setInterval(250);
+    _foreground_timer->start();
+}
+
+void BoostPage::apply(const ThemeColors& c, const TextTable& t)
+{
+    colors = &c;
+    texts = &t;
+    m_title->setText(t[QStringLiteral("boost")]);
+    m_title->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(c.text));
+}
+
+void BoostPage::restore_cpu_boost() { calls.append(QStringLiteral("restore_cpu_boost")); }
+void BoostPage::restore_gpu_boost() { calls.append(QStringLiteral("restore_gpu_boost")); }
+void BoostPage::restore_network_boost() { calls.append(QStringLiteral("restore_network_boost")); }
+
+}  // namespace zaruza

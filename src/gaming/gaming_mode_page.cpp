@@ -1,0 +1,47 @@
+#include "gaming/gaming_mode_page.h"
+
+#include "core/ui_scale.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace zaruza {
+
+GamingModePage::GamingModePage(BoostPage* boost, const Settings& prefs, QWidget* parent)
+    : QWidget(parent), boost_page(boost), preferences(prefs)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(ui_font(14, QFont::Bold));
+    layout->addWidget(m_title);
+    layout->addStretch(1);
+}
+
+void GamingModePage::apply(const ThemeColors& c, const TextTable& t)
+{
+    colors = &c;
+    texts = &t;
+    m_title->setText(t[QStringLiteral("gaming")]);
+    m_title->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(c.text));
+}
+
+void GamingModePage::update_metrics(const MetricsSample& values)
+{
+    latest_metrics = values;
+    latest_gpu = values.gpu;
+}
+
+void GamingModePage::shutdown() { calls.append(QStringLiteral("shutdown")); }
+
+void GamingModePage::_apply_profile(const QString& profile) { calls.append(QStringLiteral("_apply_profile:") + profile); }
+
+void GamingModePage::scan_games()
+{
+    if (_scan_busy)
+        return;
+    calls.append(QStringLiteral("scan_games"));
+}
+
+}  // namespace zaruza

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <optional>
+
+namespace zaruza {
+
+// The PowerShell script that reports the Windows status as one JSON line. A fixed text: nothing
+// is ever put into it, and it travels to PowerShell as one argument.
+extern const char* const STATUS_SCRIPT;
+
+// The program and its arguments that run the status script.
+inline constexpr const char* STATUS_PROBE_PROGRAM = "powershell.exe";
+QStringList status_probe_arguments();
+inline constexpr int STATUS_PROBE_TIMEOUT_MS = 18000;
+
+// The JSON object the script printed: the last line that starts with "{", ends with "}" and
+// parses, tried as UTF-8, then UTF-16, then Windows-1252. Empty when nothing qualifies.
+QJsonObject decode_status_output(const QByteArray& raw);
+
+// Strict decoders: none when the bytes are not valid in that encoding.
+std::optional<QString> decode_utf8_strict(const QByteArray& raw);
+std::optional<QString> decode_utf16_strict(const QByteArray& raw);
+std::optional<QString> decode_windows1252_strict(const QByteArray& raw);
+
+}  // namespace zaruza
