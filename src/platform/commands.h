@@ -1,0 +1,38 @@
+#pragma once
+
+// Running a command-line program to its end with captured output.
+
+#include "platform/result.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zaruza::platform {
+
+struct CommandSpec {
+    std::string program;            // a bare name, looked up on the runner's search path only
+    std::vector<std::string> args;  // passed one by one, never through a shell
+    std::optional<std::chrono::milliseconds> timeout;  // none: wait without a limit
+    bool discardStderr = false;     // standard error to the null device instead of a pipe
+    bool hideWindow = true;         // no console window (meaningful on Windows only)
+};
+
+struct CommandRun {
+    std::uint32_t exitCode = 0;  // a child ended by a signal gives 128 + the signal
+    std::string out;             // raw bytes
+    std::string err;             // raw bytes; empty when discarded
+};
+
+class CommandRunner {
+public:
+    virtual ~CommandRunner();
+    // NotFound: the program is not on the search path (not started). TimedOut: it was
+    // ended at the deadline, output dropped. AccessDenied: refused. OsError: start failed.
+    // A non-zero exit code is a successful run.
+    virtual Result<CommandRun> run(const CommandSpec& spec) = 0;
+};
+
+}  // namespace zaruza::platform

@@ -1,0 +1,46 @@
+#pragma once
+
+// File-system access in Windows path form.
+
+#include "platform/result.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zaruza::platform {
+
+enum class EntryType { File, Directory, Symlink, Junction, Other };
+
+struct DirEntry {
+    std::string name;
+    EntryType type = EntryType::Other;  // the entry's own type; links are not followed
+    std::uint64_t size = 0;             // the entry's own size as the listing reports it
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem();
+    // Entries other than "." and "..", in the order the system lists them.
+    virtual Result<std::vector<DirEntry>> list(const std::string& dir) const = 0;
+    // These four follow links, except isSymlink.
+    virtual bool exists(const std::string& path) const = 0;
+    virtual bool isFile(const std::string& path) const = 0;
+    virtual bool isDirectory(const std::string& path) const = 0;
+    virtual bool isSymlink(const std::string& path) const = 0;
+    virtual bool isJunction(const std::string& path) const = 0;
+    // Size of the file a path names, links followed.
+    virtual Result<std::uint64_t> fileSize(const std::string& path) const = 0;
+    // Plain delete of a file or of a link itself; refuses a read-only file and a folder.
+    virtual Status removeFile(const std::string& path) = 0;
+    // Removes a folder tree from the bottom up, deleting what it can; never follows a link
+    // or junction inside it (the link itself is removed), and leaves a top that is itself a
+    // junction or a link alone.
+    virtual void removeTree(const std::string& path) = 0;
+    virtual Result<std::string> readFile(const std::string& path) const = 0;
+    // The host path a Windows path stands for, and back. Empty when there is none.
+    virtual std::string toHost(const std::string& path) const = 0;
+    virtual std::string fromHost(const std::string& hostPath) const = 0;
+};
+
+}  // namespace zaruza::platform

@@ -1,0 +1,26 @@
+// Out-of-line destructors anchor each interface's vtable in this library.
+#include "platform/clock.h"
+#include "platform/commands.h"
+#include "platform/environment.h"
+#include "platform/filesystem.h"
+#include "platform/processes.h"
+#include "platform/stats.h"
+
+namespace zaruza::platform {
+
+ProcessHandle::~ProcessHandle() = default;
+ProcessTable::~ProcessTable() = default;
+SystemStats::~SystemStats() = default;
+CommandRunner::~CommandRunner() = default;
+FileSystem::~FileSystem() = default;
+Environment::~Environment() = default;
+Clock::~Clock() = default;
+
+namespace priority {
+bool isValidClass(std::uint32_t v)
+{
+    return v == Idle || v == BelowNormal || v == Normal || v == AboveNormal || v == High || v == Realtime;
+}
+}  // namespace priority
+
+}  // namespace zaruza::platform
