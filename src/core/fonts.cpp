@@ -1,10 +1,35 @@
 #include "core/fonts.h"
 
+#include "core/paths.h"
 #include "core/ui_scale.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QWidget>
 
 namespace zaruza {
+namespace {
+
+bool g_bundled_fonts_loaded = false;
+
+QGuiApplication* gui_app() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()); }
+
+void set_family_on(QWidget* widget, const QString& family)
+{
+    QFont font = widget->font();
+    font.setFamily(family);
+    // A class with its own font operation (it is not virtual in QWidget) declares it
+    // invokable; calling QWidget::setFont would bypass it.
+    if (widget->metaObject()->indexOfMethod("setFont(QFont)") >= 0
+        && QMetaObject::invokeMethod(widget, "setFont", Qt::DirectConnection, Q_ARG(QFont, font)))
+        return;
+    widget->setFont(font);
+}
+
+}  // namespace
 
 const QSet<QString>& RTL_LANGUAGES()
 {
@@ -12,16 +37,48 @@ const QSet<QString>& RTL_LANGUAGES()
     return s;
 }
 
-bool load_bundled_fonts() { return false; }  // TODO(fonts)
+bool load_bundled_fonts()
+{
+    if (g_bundled_fonts_loaded)
+        return true;
+    if (!gui_app())
+        return false;
+    const QString file = paths().CAIRO_FONT;
+    if (!QFileInfo(file).isFile())
+        return false;
+    g_bundled_fonts_loaded = QFontDatabase::addApplicationFont(file) >= 0;
+    return g_bundled_fonts_loaded;
+}
 
 QString font_family_for(const QString& language) { return language == u"ara" ? CAIRO_FONT_FAMILY : DEFAULT_FONT_FAMILY; }
 
-void apply_widget_font_family(QWidget*, const QString&) {}  // TODO(fonts)
+void apply_widget_font_family(QWidget* root, const QString& language)
+{
+    if (!root)
+        return;
+    const QString family = font_family_for(language);
+    set_family_on(root, family);
+    // findChildren lists each child before its own descendants.
+    const QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    for (QWidget* widget : widgets)
+        set_family_on(widget, family);
+}
 
 Qt::LayoutDirection apply_language_direction(const QString& language)
 {
     set_ui_font_family(font_family_for(language));
-    return RTL_LANGUAGES().contains(language) ? Qt::RightToLeft : Qt::LeftToRight;
+    const Qt::LayoutDirection direction = RTL_LANGUAGES().contains(language) ? Qt::RightToLeft : Qt::LeftToRight;
+    if (gui_app()) {
+        if (QGuiApplication::layoutDirection() != direction)
+            QGuiApplication::setLayoutDirection(direction);
+        QFont font = QGuiApplication::font();
+        font.setFamily(UI_FONT_FAMILY());
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::setFont(font);
+        else
+            QGuiApplication::setFont(font);
+    }
+    return direction;
 }
 
 }  // namespace zaruza
