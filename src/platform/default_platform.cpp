@@ -1,5 +1,14 @@
 #include "platform/platform.h"
 
+#include "platform/act_scope.h"
+#include "platform/linux/host_clock.h"
+#include "platform/linux/host_environment.h"
+#include "platform/linux/linux_file_system.h"
+#include "platform/linux/linux_process_table.h"
+#include "platform/linux/linux_system_stats.h"
+#include "platform/linux/posix_command_runner.h"
+#include "platform/path_map.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -26,10 +35,25 @@ BackendMode BackendMode::fromProcessEnvironment()
 std::shared_ptr<const Platform> makePlatform(const BackendMode& mode)
 {
     auto p = std::make_shared<Platform>();
-    // First half (processes, stats, commands, files, environment, clock) is filled below as
-    // those backends land. The second half (registry, windows, shell, launcher, perf,
-    // gpuLibrary, security) is wired here by its own factory.
-    (void)mode;
+    const PathMap paths = mode.simulated() ? PathMap::simulated(mode.simRoot) : PathMap::hostDefault();
+    const ActScope scope = mode.simulated() ? ActScope::under(mode.simRoot) : ActScope::nowhere();
+
+    auto env = std::make_shared<HostEnvironment>(paths);
+    p->env = env;
+    p->clock = std::make_shared<HostClock>();
+    p->processes = std::make_shared<LinuxProcessTable>(paths, scope);
+    p->stats = std::make_shared<LinuxSystemStats>(paths);
+    p->files = std::make_shared<LinuxFileSystem>(paths, scope, [env] { return env->currentDirectory(); });
+
+    PosixCommandRunner::Options run;
+    if (mode.simulated())
+        run.searchPath = {mode.simRoot + "/bin"};  // the machine's own stand-in tools only
+    else
+        run.refuseAll = true;  // the Windows tools change the machine; never run them here
+    p->commands = std::make_shared<PosixCommandRunner>(std::move(run));
+
+    // The second half (registry, windows, shell, launcher, perf, gpuLibrary, security) is
+    // filled here by its own factory once it exists; until then those slots stay empty.
     return p;
 }
 
