@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -46,19 +47,25 @@ void ZaruzaComboBox::_remove_popup_bands()
 
     // The rows must stay reachable: a list taller than its screen's free area is cut to that
     // area and scrolls, and a list that fits is moved up when it would run past the bottom.
-    QPoint top_left = container->pos();
+    // Positions are the window's outer frame, which is what move() places.
+    // Some platforms give even a popup a frame; its window handle knows.
+    const QRect outer_rect = container->windowHandle() ? container->windowHandle()->frameGeometry()
+                                                       : container->frameGeometry();
+    QPoint top_left = outer_rect.topLeft();
     bool capped = false;
     QScreen* screen = container->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (screen) {
         const QRect room = screen->availableGeometry();
-        if (room.height() > 0 && clean_height > room.height()) {
-            clean_height = room.height();
+        const int decoration = std::max(0, outer_rect.height() - container->height());
+        const int outer = clean_height + decoration;
+        if (room.height() > decoration && outer > room.height()) {
+            clean_height = room.height() - decoration;
             top_left.setY(room.top());
             capped = true;
-        } else if (top_left.y() + clean_height > room.bottom() + 1) {
-            top_left.setY(std::max(room.top(), room.bottom() + 1 - clean_height));
+        } else if (top_left.y() + outer > room.bottom() + 1) {
+            top_left.setY(std::max(room.top(), room.bottom() + 1 - outer));
         } else if (top_left.y() < room.top()) {
             top_left.setY(room.top());
         }
@@ -66,7 +73,7 @@ void ZaruzaComboBox::_remove_popup_bands()
 
     if (QLayout* layout = container->layout())
         layout->setEnabled(false);
-    if (top_left != container->pos())
+    if (top_left != outer_rect.topLeft())
         container->move(top_left);
     container->resize(container->width(), clean_height);
     list->setGeometry(0, 0, container->width(), clean_height);
