@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/self_test.h"
 
 #include "core/fonts.h"
 #include "core/foundation.h"
@@ -6,31 +7,58 @@
 #include "core/ui_scale.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
 
 #include <cstdio>
 #include <exception>
 
 namespace {
 
+// Destroys every main window before the application object goes: each window stops and
+// joins its monitors' threads in its destructor, so the process always ends cleanly.
+struct MainWindowsReaper {
+    ~MainWindowsReaper()
+    {
+        QList<QPointer<zaruza::MainWindow>> windows;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* window = qobject_cast<zaruza::MainWindow*>(widget))
+                windows.append(window);
+        }
+        for (const QPointer<zaruza::MainWindow>& window : windows)
+            delete window.data();
+    }
+};
+
 int run(int argc, char** argv)
 {
     using namespace zaruza;
+    // The application's identity on the desktop, before anything else.
+    QGuiApplication::setDesktopFileName(QStringLiteral("Dazor0Edav.ZARUZA"));
     init_foundation();
 
     const Settings settings = load_settings();
-    set_ui_scale_mode(settings.text("ui_scale"));
+    set_ui_scale_mode(settings.contains("ui_scale") ? settings.text("ui_scale") : QStringLiteral("standard"));
 
     QApplication app(argc, argv);
-    QApplication::setDesktopFileName(QStringLiteral("Dazor0Edav.ZARUZA"));
+    MainWindowsReaper reaper;
     load_bundled_fonts();
     apply_language_direction(settings.contains("language") ? settings.text("language") : QStringLiteral("ita"));
     QApplication::setFont(ui_font(9));
     QApplication::setStyle(QStringLiteral("Fusion"));
 
-    MainWindow window;
-    if (QApplication::arguments().contains(QStringLiteral("--self-test")))
+    auto* window = new MainWindow();
+    set_current_main_window(window);
+
+    if (QApplication::arguments().contains(QStringLiteral("--self-test"))) {
+        if (const auto error = run_self_test(*window)) {
+            std::fprintf(stderr, "%s\n", qPrintable(*error));
+            return 1;
+        }
+        window->close();
         return 0;
-    window.show();
+    }
+    window->show();
     return QApplication::exec();
 }
 
