@@ -86,13 +86,9 @@ TextTables build_text_tables(const QString& translation_file)
         }
         result.tables[i] = std::move(table);
     }
-    for (int i = 0; i < 7; ++i) {
-        const QString& code = codes[i];
-        result.tables[i].insert(QStringLiteral("contact_us"), CONTACT_TEXTS().value(code));
-        const QHash<QString, QString> direct = DIRECT_CONTACT_TEXTS().value(code);
-        for (auto it = direct.constBegin(); it != direct.constEnd(); ++it)
-            result.tables[i].insert(it.key(), it.value());
-    }
+    // The program's contact texts win over whatever the translation file gave for them.
+    for (int i = 0; i < 7; ++i)
+        lay_contact_texts(result.tables[i], codes[i]);
     return result;
 }
 

@@ -63,6 +63,8 @@ const QHash<QString, QString>& LANGUAGE_FLAGS();  // code -> bare flag file name
 
 const QHash<QString, QString>& CONTACT_TEXTS();                         // code -> contact_us
 const QHash<QString, QHash<QString, QString>>& DIRECT_CONTACT_TEXTS();  // code -> key -> text
+// Lays the contact texts of one language over a table (nothing for an unknown code).
+void lay_contact_texts(TextTable& table, const QString& code);
 
 // Fills "{name}" placeholders by name. A name that `values` does not supply, a stray or
 // unmatched brace, and anything that is not a plain "{identifier}" stay as written; values
