@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 #include "app/self_test.h"
+#include "app/startup.h"
 
-#include "core/fonts.h"
 #include "core/foundation.h"
 #include "core/settings.h"
 #include "core/ui_scale.h"
@@ -42,10 +42,7 @@ int run(int argc, char** argv)
 
     QApplication app(argc, argv);
     MainWindowsReaper reaper;
-    load_bundled_fonts();
-    apply_language_direction(settings.contains("language") ? settings.text("language") : QStringLiteral("ita"));
-    QApplication::setFont(ui_font(9));
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    configure_application(settings);
 
     auto* window = new MainWindow();
     set_current_main_window(window);

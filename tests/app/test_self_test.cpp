@@ -1,0 +1,121 @@
+// Runs a copy of the built program with --self-test from a temporary folder that holds the
+// executable and its assets, the way the program is installed.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+bool copy_tree(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        if (it.fileInfo().isDir()) {
+            if (!QDir().mkpath(target))
+                return false;
+        } else if (!QFile::copy(source, target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QByteArray read_all(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestSelfTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void run_data()
+    {
+        QTest::addColumn<QByteArray>("settings");  // empty: no settings file
+        QTest::addColumn<QString>("broken");       // ZARUZA_SELF_TEST_BREAK, empty for none
+        QTest::addColumn<int>("exit_code");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("no settings file") << QByteArray() << QString() << 0 << QString();
+        QTest::newRow("remembered page, Arabic, large")
+            << QByteArray("{\r\n  \"theme\": \"signature\",\r\n  \"language\": \"ara\",\r\n  \"ui_scale\": \"large\",\r\n"
+                          "  \"remember_last_page\": true,\r\n  \"last_page\": \"cleaner\"\r\n}")
+            << QString() << 0 << QString();
+        QTest::newRow("settings page fails in Arabic")
+            << QByteArray() << QStringLiteral("settings:ara") << 1
+            << QStringLiteral("settings page failed to initialize in ara");
+        QTest::newRow("gaming page fails in Italian")
+            << QByteArray("{\"ui_scale\": \"compact\"}") << QStringLiteral("gaming:ita") << 1
+            << QStringLiteral("gaming page failed to initialize in ita");
+    }
+
+    void run()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, broken);
+        QFETCH(int, exit_code);
+        QFETCH(QString, error);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString bin = QCoreApplication::applicationDirPath();
+        const QString program = dir.filePath(QStringLiteral("zaruza"));
+        QVERIFY(QFile::copy(bin + QStringLiteral("/zaruza"), program));
+        QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
+        QVERIFY(copy_tree(bin + QStringLiteral("/assets"), dir.filePath(QStringLiteral("assets"))));
+        const QString settings_file = dir.filePath(QStringLiteral("zaruza_settings.json"));
+        if (!settings.isEmpty()) {
+            QFile file(settings_file);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(settings);
+        }
+        const QString runtime = dir.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.remove(QStringLiteral("ZARUZA_SELF_TEST_BREAK"));
+        if (!broken.isEmpty())
+            env.insert(QStringLiteral("ZARUZA_SELF_TEST_BREAK"), broken);
+
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir.path());
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(program, {QStringLiteral("--self-test")});
+        QVERIFY(process.waitForStarted(10000));
+        QVERIFY2(process.waitForFinished(30000), "the self-test did not end");
+        const QString stderr_text = QString::fromUtf8(process.readAllStandardError());
+
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), exit_code);
+        if (error.isEmpty())
+            QVERIFY2(stderr_text.isEmpty(), qPrintable(stderr_text));
+        else
+            QVERIFY2(stderr_text.contains(error), qPrintable(stderr_text));
+
+        // Nothing is written: no settings file appears, an existing one keeps every byte.
+        if (settings.isEmpty())
+            QVERIFY(!QFile::exists(settings_file));
+        else
+            QCOMPARE(read_all(settings_file), settings);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("zaruza_settings.tmp"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSelfTest)
+#include "test_self_test.moc"
