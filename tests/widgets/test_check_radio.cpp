@@ -1,3 +1,4 @@
+#include "core/fonts.h"
 #include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
 #include "widgets/themed_check_indicator.h"
@@ -20,6 +21,7 @@ private slots:
     void option_label_press_toggles();
     void option_set_checked_forwards_once();
     void option_font_goes_to_label_only();
+    void family_pass_gives_label_the_frame_font();
     void radio_painted_on_its_side_data();
     void radio_painted_on_its_side();
 };
@@ -129,6 +131,24 @@ void TestCheckRadio::option_font_goes_to_label_only()
     QCOMPARE(option.label->font().pointSizeF(), 21.5);
     QVERIFY(option.label->font().bold());
     QCOMPARE(option.font().pointSizeF(), frame_font.pointSizeF());
+}
+
+void TestCheckRadio::family_pass_gives_label_the_frame_font()
+{
+    QWidget page;
+    QFont page_font = page.font();
+    page_font.setPointSizeF(13.0);
+    page_font.setWeight(QFont::DemiBold);
+    page.setFont(page_font);
+    auto* option = new ResponsiveCheckOption("x", &page);
+    QFont small = option->label->font();
+    small.setPointSizeF(7.0);
+    option->label->setFont(small);
+
+    apply_widget_font_family(&page, "ara");
+    QCOMPARE(option->label->font().family(), QString("Cairo"));
+    QCOMPARE(option->label->font().pointSizeF(), 13.0);
+    QCOMPARE(option->label->font().weight(), QFont::DemiBold);
 }
 
 void TestCheckRadio::radio_painted_on_its_side_data()
