@@ -1,0 +1,203 @@
+// The /proc process table and pidfd control, against children this test starts itself.
+
+#include "child_process.h"
+
+#include "platform/act_scope.h"
+#include "platform/linux/linux_process_table.h"
+#include "platform/path_map.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace zaruza::platform;
+
+namespace {
+
+std::optional<ProcessInfo> findPid(const std::vector<ProcessInfo>& list, Pid pid)
+{
+    for (const auto& p : list)
+        if (p.pid == pid)
+            return p;
+    return std::nullopt;
+}
+
+double cpuOf(const ProcessInfo& p) { return p.userSeconds.value_or(0) + p.systemSeconds.value_or(0); }
+
+}  // namespace
+
+class TestProcessTable : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString apps() const { return m_dir.path() + "/apps"; }
+    LinuxProcessTable inScope() const { return LinuxProcessTable(PathMap::hostDefault(), ActScope::under(m_dir.path().toStdString())); }
+    LinuxProcessTable hostMode() const { return LinuxProcessTable(PathMap::hostDefault(), ActScope::nowhere()); }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void snapshotShowsTheChild()
+    {
+        ChildProcess child(apps(), "foo.exe", {"--busy"});
+        QVERIFY(child.waitReady());
+        auto table = hostMode();
+        auto first = table.snapshot(FieldAll);
+        QVERIFY(first.ok());
+        QVERIFY(std::is_sorted(first->begin(), first->end(), [](auto& a, auto& b) { return a.pid < b.pid; }));
+        auto info = findPid(*first, static_cast<Pid>(child.pid()));
+        QVERIFY(info);
+        QCOMPARE(QString::fromStdString(info->name.value_or("")), QString("foo.exe"));
+        const QString expectedExe = "C:" + QString(child.exe()).replace('/', '\\');
+        QCOMPARE(QString::fromStdString(info->exe.value_or("")), expectedExe);
+        QCOMPARE(info->parent.value_or(0), static_cast<Pid>(::getpid()));
+        QVERIFY(info->cmdline && info->cmdline->size() >= 2);
+        QCOMPARE(QString::fromStdString(info->cmdline->at(1)), QString("--busy"));
+        QVERIFY(info->user && !info->user->empty());
+        QVERIFY(info->residentBytes.value_or(0) > 0);
+        const double now = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+        QVERIFY(info->createTime && std::abs(*info->createTime - now) < 10.0);
+
+        QTest::qSleep(400);
+        auto second = table.snapshot(FieldCpuTimes | FieldName);
+        QVERIFY(second.ok());
+        auto later = findPid(*second, static_cast<Pid>(child.pid()));
+        QVERIFY(later);
+        QVERIFY2(cpuOf(*later) > cpuOf(*info), "CPU time of a busy child rises");
+        QVERIFY(!later->exe && !later->user);  // only what was asked for
+        QVERIFY(findPid(*second, table.ownPid()));
+    }
+
+    void singleQueries()
+    {
+        ChildProcess child(apps(), "bar.exe");
+        QVERIFY(child.waitReady());
+        auto table = hostMode();
+        auto exe = table.exePath(static_cast<Pid>(child.pid()));
+        QVERIFY(exe.ok());
+        QVERIFY(QString::fromStdString(*exe).endsWith("\\apps\\bar.exe"));
+        auto parent = table.parentPid(static_cast<Pid>(child.pid()));
+        QVERIFY(parent.ok());
+        QCOMPARE(*parent, static_cast<Pid>(::getpid()));
+        QCOMPARE(table.ownPid(), static_cast<Pid>(::getpid()));
+        QVERIFY(QString::fromStdString(table.ownExePath()).endsWith("\\test_process_table"));
+        QVERIFY(table.logicalCpuCount() >= 1);
+    }
+
+    void terminateEndsWithinTheWait()
+    {
+        ChildProcess child(apps(), "spotify.exe");
+        QVERIFY(child.waitReady());
+        auto table = inScope();
+        auto handle = table.open(static_cast<Pid>(child.pid()));
+        QVERIFY(handle.ok());
+        QVERIFY((*handle)->terminate().ok());
+        auto waited = (*handle)->wait(std::chrono::milliseconds(3000));
+        QVERIFY(waited.ok());
+        QCOMPARE(*waited, WaitOutcome::Exited);
+        QVERIFY(!child.running());
+    }
+
+    void ignoredTerminateNeedsTheKill()
+    {
+        ChildProcess child(apps(), "stubborn.exe", {"--ignore-term"});
+        QVERIFY(child.waitReady());
+        auto table = inScope();
+        auto handle = table.open(static_cast<Pid>(child.pid()));
+        QVERIFY(handle.ok());
+        QVERIFY((*handle)->terminate().ok());
+        QCOMPARE((*handle)->wait(std::chrono::milliseconds(300)).value(), WaitOutcome::TimedOut);
+        QVERIFY(child.running());
+        QVERIFY((*handle)->kill().ok());
+        QCOMPARE((*handle)->wait(std::chrono::milliseconds(3000)).value(), WaitOutcome::Exited);
+    }
+
+    void endedProcessIsVanished()
+    {
+        ChildProcess child(apps(), "brief.exe", {"--exit-after", "300"});
+        QVERIFY(child.waitReady());
+        auto table = inScope();
+        const Pid pid = static_cast<Pid>(child.pid());
+        auto handle = table.open(pid);
+        QVERIFY(handle.ok());
+        QCOMPARE((*handle)->wait(std::chrono::milliseconds(5000)).value(), WaitOutcome::Exited);
+        // Ended but not yet reaped: the handle already reports it gone.
+        QCOMPARE((*handle)->terminate().kind(), ErrorKind::NotFound);
+        QCOMPARE((*handle)->priorityClass().kind(), ErrorKind::NotFound);
+        QVERIFY(!findPid(table.snapshot(FieldName).value(), pid));
+        child.reap();
+        QCOMPARE(table.open(pid).kind(), ErrorKind::NotFound);
+        QCOMPARE(table.exePath(pid).kind(), ErrorKind::NotFound);
+        QVERIFY(!table.emptyWorkingSet(pid));
+    }
+
+    void hostModeRefusesAndTheProcessStays()
+    {
+        ChildProcess child(apps(), "victim.exe");
+        QVERIFY(child.waitReady());
+        auto table = hostMode();
+        auto handle = table.open(static_cast<Pid>(child.pid()));
+        QVERIFY(handle.ok());
+        QCOMPARE((*handle)->terminate().kind(), ErrorKind::AccessDenied);
+        QCOMPARE((*handle)->kill().kind(), ErrorKind::AccessDenied);
+        QCOMPARE((*handle)->setPriorityClass(priority::Idle).kind(), ErrorKind::AccessDenied);
+        QVERIFY(!table.emptyWorkingSet(static_cast<Pid>(child.pid())));
+        QCOMPARE((*handle)->wait(std::chrono::milliseconds(200)).value(), WaitOutcome::TimedOut);
+        QVERIFY(child.running());
+        QVERIFY((*handle)->priorityClass().ok());  // reading is allowed
+    }
+
+    void outsideTheScopeIsRefused()
+    {
+        QTemporaryDir other;
+        ChildProcess child(other.path(), "outside.exe");
+        QVERIFY(child.waitReady());
+        auto table = inScope();
+        auto handle = table.open(static_cast<Pid>(child.pid()));
+        QVERIFY(handle.ok());
+        QCOMPARE((*handle)->terminate().kind(), ErrorKind::AccessDenied);
+        QVERIFY(!table.emptyWorkingSet(static_cast<Pid>(child.pid())));
+        QVERIFY(child.running());
+    }
+
+    void priorityClassRoundTrip()
+    {
+        ChildProcess child(apps(), "game.exe");
+        QVERIFY(child.waitReady());
+        auto table = inScope();
+        auto handle = table.open(static_cast<Pid>(child.pid()));
+        QVERIFY(handle.ok());
+        QCOMPARE((*handle)->priorityClass().value(), priority::Normal);
+        QVERIFY((*handle)->setPriorityClass(priority::BelowNormal).ok());
+        QCOMPARE((*handle)->priorityClass().value(), priority::BelowNormal);
+        QCOMPARE((*handle)->setPriorityClass(1234).kind(), ErrorKind::InvalidArgument);
+        QVERIFY(table.emptyWorkingSet(static_cast<Pid>(child.pid())));
+    }
+
+    void niceMapping_data()
+    {
+        QTest::addColumn<int>("nice");
+        QTest::addColumn<uint>("cls");
+        QTest::newRow("19") << 19 << uint(priority::Idle);
+        QTest::newRow("15") << 15 << uint(priority::Idle);
+        QTest::newRow("14") << 14 << uint(priority::BelowNormal);
+        QTest::newRow("5") << 5 << uint(priority::BelowNormal);
+        QTest::newRow("0") << 0 << uint(priority::Normal);
+        QTest::newRow("-4") << -4 << uint(priority::Normal);
+        QTest::newRow("-5") << -5 << uint(priority::AboveNormal);
+        QTest::newRow("-10") << -10 << uint(priority::High);
+        QTest::newRow("-20") << -20 << uint(priority::High);
+    }
+    void niceMapping()
+    {
+        QFETCH(int, nice);
+        QFETCH(uint, cls);
+        QCOMPARE(uint(LinuxProcessTable::classForNice(nice)), cls);
+        if (cls != priority::High)  // every class maps back onto itself
+            QCOMPARE(uint(LinuxProcessTable::classForNice(LinuxProcessTable::niceForClass(cls))), cls);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProcessTable)
+#include "test_process_table.moc"
