@@ -1,0 +1,192 @@
+// The command runner against the stand-in tool, installed under the Windows tool names in
+// a temporary folder that is the runner's whole search path.
+
+#include "platform/linux/posix_command_runner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace zaruza::platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Reads calls.log: each call is a list of exact arguments, the tool name first.
+QList<QList<QByteArray>> readCalls(const QString& folder)
+{
+    QFile f(folder + "/calls.log");
+    QList<QList<QByteArray>> calls;
+    if (!f.open(QIODevice::ReadOnly))
+        return calls;
+    const QByteArray data = f.readAll();
+    int pos = 0;
+    while (pos < data.size()) {
+        const int nl = data.indexOf('\n', pos);
+        const int count = data.mid(pos, nl - pos).toInt();
+        pos = nl + 1;
+        QList<QByteArray> call;
+        for (int i = 0; i < count; ++i) {
+            const int colon = data.indexOf(':', pos);
+            const int len = data.mid(pos, colon - pos).toInt();
+            call.append(data.mid(colon + 1, len));
+            pos = colon + 1 + len + 1;
+        }
+        calls.append(call);
+    }
+    return calls;
+}
+
+}  // namespace
+
+class TestCommandRunner : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString bin() const { return m_dir.path() + "/bin"; }
+
+    PosixCommandRunner runner() const
+    {
+        PosixCommandRunner::Options o;
+        o.searchPath = {bin().toStdString()};
+        return PosixCommandRunner(o);
+    }
+    void writeToolFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(bin() + "/" + name);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    void resetToolFiles()
+    {
+        static const QStringList tools{"powercfg", "netsh", "powershell", "powershell.exe", "explorer.exe"};
+        for (const QString& n : QDir(bin()).entryList(QDir::Files))
+            if (!tools.contains(n))
+                QFile::remove(bin() + "/" + n);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir().mkpath(bin()));
+        const QString tool = QCoreApplication::applicationDirPath() + "/zaruza_fake_tool";
+        for (const char* name : {"powercfg", "netsh", "powershell", "powershell.exe", "explorer.exe"}) {
+            QVERIFY(QFile::copy(tool, bin() + "/" + name));
+            QFile::setPermissions(bin() + "/" + name, QFile::permissions(tool));
+        }
+    }
+    void init() { resetToolFiles(); }
+
+    void argumentsArriveExactly()
+    {
+        auto r = runner();
+        const std::string script = "$a = 1; Write-Output \"x y\" | Out-Null";
+        auto run = r.run({"powershell", {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script}, std::nullopt});
+        QVERIFY(run.ok());
+        auto sel = r.run({"explorer.exe", {"/select,", "C:\\My Games\\a b.exe", "", "ü"}, 5000ms});
+        QVERIFY(sel.ok());
+        const auto calls = readCalls(bin());
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[0], (QList<QByteArray>{"powershell", "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
+                                                QByteArray::fromStdString(script)}));
+        QCOMPARE(calls[1], (QList<QByteArray>{"explorer.exe", "/select,", "C:\\My Games\\a b.exe", "", "ü"}));
+    }
+
+    void streamsAndExitCode()
+    {
+        writeToolFile("netsh.stdout", QByteArray("out line\r\n\xff\x00tail", 14));
+        writeToolFile("netsh.stderr", "err line\n");
+        writeToolFile("netsh.behaviour", "exit=3\n");
+        auto r = runner();
+        auto run = r.run({"netsh", {"interface", "tcp", "show", "global"}, 20000ms});
+        QVERIFY(run.ok());
+        QCOMPARE(run->exitCode, 3u);
+        QCOMPARE(QByteArray::fromStdString(run->out), QByteArray("out line\r\n\xff\x00tail", 14));
+        QCOMPARE(QByteArray::fromStdString(run->err), QByteArray("err line\n"));
+
+        CommandSpec quiet{"netsh", {"x"}, 20000ms};
+        quiet.discardStderr = true;
+        auto q = r.run(quiet);
+        QVERIFY(q.ok());
+        QVERIFY(q->err.empty());
+        QCOMPARE(QByteArray::fromStdString(q->out).left(8), QByteArray("out line"));
+    }
+
+    void statefulTools()
+    {
+        auto r = runner();
+        auto active = r.run({"powercfg", {"/getactivescheme"}, 20000ms});
+        QVERIFY(active.ok());
+        QCOMPARE(QByteArray::fromStdString(active->out),
+                 QByteArray("Power Scheme GUID: 381b4222-f694-41f0-9685-ff5bb260df2e  (Balanced)\r\n"));
+        QCOMPARE(r.run({"powercfg", {"/setactive", "SCHEME_MIN"}, 20000ms})->exitCode, 0u);
+        QVERIFY(QByteArray::fromStdString(r.run({"powercfg", {"/getactivescheme"}, 20000ms})->out)
+                    .contains("8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c  (High performance)"));
+
+        auto set = r.run({"netsh", {"interface", "tcp", "set", "global", "autotuninglevel=disabled", "rss=disabled"}, 20000ms});
+        QCOMPARE(QByteArray::fromStdString(set->out), QByteArray("Ok.\r\n\r\n"));
+        const QByteArray shown = QByteArray::fromStdString(r.run({"netsh", {"interface", "tcp", "show", "global"}, 20000ms})->out);
+        QVERIFY(shown.contains("Receive-Side Scaling State          : disabled\r\n"));
+        QVERIFY(shown.contains("Receive Window Auto-Tuning Level    : disabled\r\n"));
+        QVERIFY(shown.indexOf("Receive-Side Scaling") < shown.indexOf("Auto-Tuning Level"));
+
+        writeToolFile("netsh.behaviour", "elevation=1\n");
+        auto refused = r.run({"netsh", {"interface", "tcp", "set", "global", "autotuninglevel=normal", "rss=enabled"}, 20000ms});
+        QCOMPARE(refused->exitCode, 1u);
+        QVERIFY(QByteArray::fromStdString(refused->out).startsWith("The requested operation requires elevation"));
+    }
+
+    void hangIsCutAtTheTimeout_data()
+    {
+        QTest::addColumn<QByteArray>("behaviour");
+        QTest::newRow("sleeping tool") << QByteArray("sleep_ms=20000\n");
+        QTest::newRow("tool ignoring SIGTERM") << QByteArray("sleep_ms=20000\nignore_term=1\n");
+        QTest::newRow("grandchild holds the pipes") << QByteArray("grandchild_ms=20000\n");
+    }
+    void hangIsCutAtTheTimeout()
+    {
+        QFETCH(QByteArray, behaviour);
+        writeToolFile("powershell.exe.behaviour", behaviour);
+        auto r = runner();
+        QElapsedTimer t;
+        t.start();
+        CommandSpec spec{"powershell.exe", {"-NoLogo", "-NoProfile", "-NonInteractive", "-Command", "x"}, 400ms};
+        spec.discardStderr = true;
+        auto run = r.run(spec);
+        QVERIFY(!run.ok());
+        QCOMPARE(run.kind(), ErrorKind::TimedOut);
+        QVERIFY2(t.elapsed() < 3000, "the runner returns soon after the deadline");
+        QVERIFY(!run.error().message.empty());
+    }
+
+    void notStarted()
+    {
+        auto r = runner();
+        auto missing = r.run({"no-such-tool", {}, 1000ms});
+        QCOMPARE(missing.kind(), ErrorKind::NotFound);
+        QVERIFY(!missing.error().message.empty());
+        QCOMPARE(r.run({"../bin/netsh", {}, 1000ms}).kind(), ErrorKind::InvalidArgument);
+        QCOMPARE(r.run({(bin() + "/netsh").toStdString(), {}, 1000ms}).kind(), ErrorKind::InvalidArgument);
+
+        PosixCommandRunner::Options refuse;
+        refuse.searchPath = {bin().toStdString()};
+        refuse.refuseAll = true;
+        QCOMPARE(PosixCommandRunner(refuse).run({"netsh", {"interface", "tcp", "show", "global"}, 1000ms}).kind(),
+                 ErrorKind::AccessDenied);
+        QVERIFY(readCalls(bin()).isEmpty());  // nothing was started
+    }
+
+    void searchPathNeverMeansTheCurrentFolder()
+    {
+        const auto dirs = PosixCommandRunner::splitSearchPath("/usr/bin::relative:.:/opt/x/:");
+        QCOMPARE(dirs, (std::vector<std::string>{"/usr/bin", "/opt/x/"}));
+        PosixCommandRunner empty(PosixCommandRunner::Options{});
+        QCOMPARE(empty.run({"netsh", {}, 1000ms}).kind(), ErrorKind::NotFound);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandRunner)
+#include "test_command_runner.moc"
