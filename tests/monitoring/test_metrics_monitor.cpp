@@ -1,0 +1,198 @@
+#include "monitoring/metrics_sampler.h"
+#include "monitoring/system_overview_monitor.h"
+
+#include "monitoring_fakes.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <thread>
+
+using namespace zaruza;
+using namespace monitoring_fakes;
+
+class TestMetricsMonitor : public QObject {
+    Q_OBJECT
+
+    Machine machine;
+    std::unique_ptr<ScopedPlatform> scope;
+    QList<MetricsSample> received;
+
+    std::unique_ptr<SystemOverviewMonitor> make_monitor()
+    {
+        auto monitor = std::make_unique<SystemOverviewMonitor>([this](const MetricsSample& s) { received << s; });
+        monitor->fast_timer->stop();  // the test asks for samples itself
+        return monitor;
+    }
+
+private slots:
+    void init()
+    {
+        machine = Machine{};
+        scope = std::make_unique<ScopedPlatform>(machine.platform());
+        received.clear();
+    }
+    void cleanup() { scope.reset(); }
+
+    void percentages_data()
+    {
+        QTest::addColumn<double>("reading");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("half to even down") << 12.5 << 12;
+        QTest::newRow("half to even up") << 13.5 << 14;
+        QTest::newRow("above 100") << 100.4 << 100;
+        QTest::newRow("negative") << -3.0 << 0;
+        QTest::newRow("GPU over 100") << 130.0 << 100;
+    }
+    void percentages()
+    {
+        QFETCH(double, reading);
+        QFETCH(int, shown);
+        QCOMPARE(to_gauge_percent(reading), shown);
+    }
+
+    void first_sample_comes_at_once_with_storage()
+    {
+        auto monitor = make_monitor();
+        QTRY_COMPARE(received.size(), 1);
+        // 12.5 and 13.5 from the fake, 625 of 1000 bytes used; no GPU reading on this machine.
+        QCOMPARE(received[0], (MetricsSample{12, 14, std::nullopt, 62}));
+        QCOMPARE(machine.stats->with([](FakeStats& s) { return s.diskPaths; }), std::vector<std::string>{"C:\\"});
+        QVERIFY(!monitor->is_pending());
+    }
+
+    void one_sample_in_flight()
+    {
+        auto monitor = make_monitor();
+        QTRY_COMPARE(received.size(), 1);
+        machine.stats->setHold(true);
+        monitor->update_fast();
+        QTRY_COMPARE(machine.stats->with([](FakeStats& s) { return s.waiting; }), 1);
+        monitor->update_fast();  // ticks inside a slow sample are dropped
+        monitor->update_fast();
+        machine.stats->setHold(false);
+        QTRY_COMPARE(received.size(), 2);
+        QTest::qWait(50);
+        QCOMPARE(received.size(), 2);
+        QCOMPARE(machine.stats->with([](FakeStats& s) { return s.cpuCalls; }), 3);  // priming + two samples
+        monitor->update_fast();
+        QTRY_COMPARE(received.size(), 3);
+    }
+
+    void storage_read_every_120_seconds()
+    {
+        auto monitor = make_monitor();
+        QTRY_COMPARE(received.size(), 1);
+        machine.stats->with([](FakeStats& s) { return s.disks["C:\\"] = DiskUsage{1000, 900, 10.0}; });
+        machine.clock->mono = 1119.9;
+        monitor->update_fast();
+        QTRY_COMPARE(received.size(), 2);
+        QCOMPARE(received[1].storage, std::optional<int>(62));  // the last reading repeated
+        machine.clock->mono = 1120.0;
+        monitor->update_fast();
+        QTRY_COMPARE(received.size(), 3);
+        QCOMPARE(received[2].storage, std::optional<int>(10));
+        QCOMPARE(machine.stats->with([](FakeStats& s) { return s.diskCalls; }), 2);
+    }
+
+    void storage_failures_read_zero_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("no home folder") << "home";
+        QTest::newRow("volume without size") << "size";
+        QTest::newRow("query fails") << "query";
+    }
+    void storage_failures_read_zero()
+    {
+        QFETCH(QString, failure);
+        if (failure == "home")
+            machine.env->home.reset();
+        if (failure == "size")
+            machine.stats->disks["C:\\"] = DiskUsage{0, 0, 0.0};
+        if (failure == "query")
+            machine.stats->disks.clear();
+        MetricsSampler sampler(machine.platform());
+        QCOMPARE(sampler.take_round().storage, std::optional<int>(0));
+    }
+
+    void failed_readings_give_no_value()
+    {
+        auto monitor = make_monitor();
+        QTRY_COMPARE(received.size(), 1);
+        machine.stats->with([](FakeStats& s) { return s.cpu.reset(); });
+        monitor->update_fast();
+        QTRY_COMPARE(received.size(), 2);
+        QCOMPARE(received[1], (MetricsSample{std::nullopt, 14, std::nullopt, 62}));
+
+        machine.stats->with([](FakeStats& s) {
+            s.cpu = 50.0;
+            s.ram.reset();
+            return 0;
+        });
+        monitor->update_fast();
+        QTRY_COMPARE(received.size(), 3);
+        QCOMPARE(received[2], (MetricsSample{50, std::nullopt, std::nullopt, 62}));
+    }
+
+    void a_broken_round_does_not_end_sampling()
+    {
+        auto monitor = make_monitor();
+        QTRY_COMPARE(received.size(), 1);
+        machine.stats->with([](FakeStats& s) { return s.throwOnce = true; });
+        monitor->update_fast();
+        QTRY_COMPARE(received.size(), 2);
+        QVERIFY(received[1].empty());
+        monitor->update_fast();
+        QTRY_COMPARE(received.size(), 3);
+        QCOMPARE(received[2].cpu, std::optional<int>(12));
+    }
+
+    void nothing_after_stop()
+    {
+        auto monitor = make_monitor();
+        QTRY_COMPARE(received.size(), 1);
+        // A sample being taken when the stop comes is dropped.
+        machine.stats->setHold(true);
+        monitor->update_fast();
+        QTRY_COMPARE(machine.stats->with([](FakeStats& s) { return s.waiting; }), 1);
+        monitor->stop();
+        monitor->stop();
+        machine.stats->setHold(false);
+        monitor->update_fast();
+        QTest::qWait(100);
+        QCOMPARE(received.size(), 1);
+        QVERIFY(monitor->is_stopped());
+        QVERIFY(!monitor->fast_timer->isActive());
+        monitor.reset();  // joins the thread
+        QCOMPARE(machine.stats->with([](FakeStats& s) { return s.cpuCalls; }), 3);  // no round after the stop
+    }
+
+    void timer_drives_the_samples()
+    {
+        auto monitor = std::make_unique<SystemOverviewMonitor>([this](const MetricsSample& s) { received << s; });
+        QCOMPARE(monitor->fast_timer->interval(), 1000);
+        QVERIFY(monitor->fast_timer->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, 3000);
+    }
+
+    void destroyed_while_sampling()
+    {
+        auto monitor = make_monitor();
+        QTRY_COMPARE(received.size(), 1);
+        machine.stats->setHold(true);
+        monitor->update_fast();
+        QTRY_COMPARE(machine.stats->with([](FakeStats& s) { return s.waiting; }), 1);
+        std::thread release([stats = machine.stats] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            stats->setHold(false);
+        });
+        monitor.reset();  // waits for the sample under way, then ends
+        release.join();
+        QTest::qWait(20);
+        QCOMPARE(received.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMetricsMonitor)
+#include "test_metrics_monitor.moc"
