@@ -1,0 +1,169 @@
+// The mapped file system on a temporary folder that stands for drive C:, and host mode's
+// refusal of every destructive act.
+
+#include "platform/act_scope.h"
+#include "platform/commands.h"
+#include "platform/filesystem.h"
+#include "platform/linux/linux_file_system.h"
+#include "platform/platform.h"
+#include "platform/processes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace zaruza::platform;
+
+namespace {
+
+void writeBytes(const QString& path, int size)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(QByteArray(size, 'x'));
+}
+
+std::optional<DirEntry> entry(const std::vector<DirEntry>& list, const std::string& name)
+{
+    for (const auto& e : list)
+        if (e.name == name)
+            return e;
+    return std::nullopt;
+}
+
+}  // namespace
+
+class TestLinuxFiles : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString drive() const { return m_dir.path() + "/C"; }  // host folder of C:
+
+    LinuxFileSystem scoped() const
+    {
+        PathMap map;
+        map.mapDrive('C', drive().toStdString());
+        return LinuxFileSystem(map, ActScope::under(m_dir.path().toStdString()), [] { return std::string("C:\\"); });
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        QDir(drive()).removeRecursively();
+        QVERIFY(QDir().mkpath(drive() + "/Temp"));
+        QVERIFY(QDir().mkpath(m_dir.path() + "/outside"));
+    }
+
+    void listingGivesOwnTypes()
+    {
+        writeBytes(drive() + "/Temp/a.txt", 100);
+        QDir().mkpath(drive() + "/Temp/sub");
+        writeBytes(m_dir.path() + "/outside/big.bin", 5000);
+        QVERIFY(QFile::link(m_dir.path() + "/outside/big.bin", drive() + "/Temp/link.bin"));
+        QVERIFY(QFile::link(m_dir.path() + "/outside", drive() + "/Temp/dirlink"));
+        auto fs = scoped();
+        auto list = fs.list("C:\\Temp");
+        QVERIFY(list.ok());
+        QCOMPARE(list->size(), std::size_t(4));
+        QCOMPARE(entry(*list, "a.txt")->type, EntryType::File);
+        QCOMPARE(entry(*list, "a.txt")->size, std::uint64_t(100));
+        QCOMPARE(entry(*list, "sub")->type, EntryType::Directory);
+        QCOMPARE(entry(*list, "link.bin")->type, EntryType::Symlink);
+        QCOMPARE(entry(*list, "dirlink")->type, EntryType::Symlink);
+        QVERIFY(fs.isSymlink("C:\\Temp\\link.bin") && fs.isFile("C:\\Temp\\link.bin"));
+        QCOMPARE(fs.fileSize("C:\\Temp\\link.bin").value(), std::uint64_t(5000));  // links followed
+        QVERIFY(fs.isDirectory("C:\\Temp\\dirlink") && !fs.isJunction("C:\\Temp\\dirlink"));
+        QCOMPARE(fs.list("C:\\Missing").kind(), ErrorKind::NotFound);
+        QCOMPARE(fs.list("D:\\").kind(), ErrorKind::NotFound);  // unmapped drive
+    }
+
+    void letterCaseIsIgnoredOnLookup()
+    {
+        writeBytes(drive() + "/Program Files/Steam/steamapps/libraryfolders.vdf", 3);
+        auto fs = scoped();
+        QVERIFY(fs.isFile("c:/program files/steam/STEAMAPPS/LibraryFolders.vdf"));
+        QCOMPARE(fs.readFile("C:\\PROGRAM FILES\\steam\\steamapps\\libraryfolders.vdf").value(), std::string("xxx"));
+        QCOMPARE(QString::fromStdString(fs.fromHost((drive() + "/Program Files").toStdString())), QString("C:\\Program Files"));
+    }
+
+    void deleteRefusesReadOnlyAndFolders()
+    {
+        writeBytes(drive() + "/Temp/plain.tmp", 1);
+        writeBytes(drive() + "/Temp/locked.tmp", 1);
+        QFile::setPermissions(drive() + "/Temp/locked.tmp", QFileDevice::ReadOwner);
+        auto fs = scoped();
+        QVERIFY(fs.removeFile("C:\\Temp\\plain.tmp").ok());
+        QVERIFY(!QFile::exists(drive() + "/Temp/plain.tmp"));
+        QCOMPARE(fs.removeFile("C:\\Temp\\locked.tmp").kind(), ErrorKind::AccessDenied);
+        QVERIFY(QFile::exists(drive() + "/Temp/locked.tmp"));
+        QCOMPARE(fs.removeFile("C:\\Temp").kind(), ErrorKind::AccessDenied);
+        QCOMPARE(fs.removeFile("C:\\Temp\\gone.tmp").kind(), ErrorKind::NotFound);
+    }
+
+    void treeRemovalIsBottomUpAndNeverFollowsLinks()
+    {
+        writeBytes(drive() + "/Temp/cache/a/f1", 10);
+        writeBytes(drive() + "/Temp/cache/a/b/f2", 20);
+        QDir().mkpath(drive() + "/Temp/cache/empty");
+        writeBytes(m_dir.path() + "/outside/keep.txt", 7);
+        QVERIFY(QFile::link(m_dir.path() + "/outside", drive() + "/Temp/cache/a/escape"));
+        writeBytes(drive() + "/Temp/stuck/ro.txt", 1);
+        writeBytes(drive() + "/Temp/stuck/other.txt", 1);
+        QFile::setPermissions(drive() + "/Temp/stuck/ro.txt", QFileDevice::ReadOwner);
+        QVERIFY(QFile::link(m_dir.path() + "/outside", drive() + "/Temp/toplink"));
+
+        auto fs = scoped();
+        fs.removeTree("C:\\Temp\\cache");
+        QVERIFY(!fs.exists("C:\\Temp\\cache"));
+        QVERIFY(QFile::exists(m_dir.path() + "/outside/keep.txt"));  // the link went, not its target
+
+        fs.removeTree("C:\\Temp\\stuck");
+        QVERIFY(QFile::exists(drive() + "/Temp/stuck/ro.txt"));
+        QVERIFY(!QFile::exists(drive() + "/Temp/stuck/other.txt"));
+
+        fs.removeTree("C:\\Temp\\toplink");  // a link at the top stays, and so does its target
+        QVERIFY(fs.isSymlink("C:\\Temp\\toplink"));
+        QVERIFY(QFile::exists(m_dir.path() + "/outside/keep.txt"));
+    }
+
+    void scopeStopsAtItsRoot()
+    {
+        // A link inside the scope that points out of it does not widen the scope.
+        QTemporaryDir other;
+        writeBytes(other.path() + "/precious.txt", 1);
+        QVERIFY(QFile::link(other.path(), drive() + "/Temp/up"));
+        auto fs = scoped();
+        QCOMPARE(fs.removeFile("C:\\Temp\\up\\precious.txt").kind(), ErrorKind::AccessDenied);
+        fs.removeTree("C:\\Temp\\up");
+        QVERIFY(QFile::exists(other.path() + "/precious.txt"));
+    }
+
+    void hostModeDeletesNothing()
+    {
+        writeBytes(m_dir.path() + "/host/victim.txt", 10);
+        writeBytes(m_dir.path() + "/host/tree/f", 10);
+        const auto platform = makePlatform(BackendMode{});
+        const std::string victim = platform->files->fromHost((m_dir.path() + "/host/victim.txt").toStdString());
+        const std::string tree = platform->files->fromHost((m_dir.path() + "/host/tree").toStdString());
+        QVERIFY(platform->files->isFile(victim));
+        QCOMPARE(platform->files->removeFile(victim).kind(), ErrorKind::AccessDenied);
+        platform->files->removeTree(tree);
+        QVERIFY(QFile::exists(m_dir.path() + "/host/victim.txt"));
+        QVERIFY(QFile::exists(m_dir.path() + "/host/tree/f"));
+        QCOMPARE(platform->commands->run({"netsh", {"interface", "tcp", "show", "global"}, std::nullopt}).kind(),
+                 ErrorKind::AccessDenied);
+        // Its own process may be read but never changed.
+        auto self = platform->processes->open(platform->processes->ownPid());
+        QVERIFY(self.ok());
+        QCOMPARE((*self)->setPriorityClass(priority::Idle).kind(), ErrorKind::AccessDenied);
+        QVERIFY(!platform->processes->emptyWorkingSet(platform->processes->ownPid()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinuxFiles)
+#include "test_linux_files.moc"
