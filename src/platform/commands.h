@@ -4,7 +4,9 @@
 
 #include "platform/result.h"
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +20,9 @@ struct CommandSpec {
     std::optional<std::chrono::milliseconds> timeout;  // none: wait without a limit
     bool discardStderr = false;     // standard error to the null device instead of a pipe
     bool hideWindow = true;         // no console window (meaningful on Windows only)
+    // When set and it turns true, the child is ended as at a time-out (TimedOut), so that an
+    // owner going away need not wait for the deadline.
+    std::shared_ptr<const std::atomic<bool>> cancel;
 };
 
 struct CommandRun {

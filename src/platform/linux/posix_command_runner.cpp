@@ -165,6 +165,7 @@ Result<CommandRun> PosixCommandRunner::run(const CommandSpec& spec)
     CommandRun run;
     bool exited = false;
     bool timedOut = false;
+    bool cancelled = false;
     int status = 0;
     char buf[65536];
     for (;;) {
@@ -174,6 +175,10 @@ Result<CommandRun> PosixCommandRunner::run(const CommandSpec& spec)
         }
         if (exited && outRead.fd < 0 && errRead.fd < 0)
             break;
+        if (spec.cancel && spec.cancel->load()) {
+            timedOut = cancelled = true;
+            break;
+        }
         int timeoutMs = -1;
         if (deadline) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - clock::now()).count();
@@ -185,6 +190,8 @@ Result<CommandRun> PosixCommandRunner::run(const CommandSpec& spec)
         }
         if (childFd.fd < 0 && !exited)
             timeoutMs = timeoutMs < 0 ? 20 : std::min(timeoutMs, 20);
+        if (spec.cancel)  // look at the flag a few times a second
+            timeoutMs = timeoutMs < 0 ? 50 : std::min(timeoutMs, 50);
         struct pollfd fds[3];
         int n = 0;
         int outIdx = -1, errIdx = -1, childIdx = -1;
@@ -233,6 +240,8 @@ Result<CommandRun> PosixCommandRunner::run(const CommandSpec& spec)
     } else if (timedOut) {
         ::kill(-pid, SIGKILL);  // a left-over process of the group still held the pipes
     }
+    if (cancelled)
+        return Error::timedOut(spec.program + " was cancelled and ended");
     if (timedOut) {
         const std::string limit = spec.timeout ? secondsText(*spec.timeout) : std::string("the time limit");
         return Error::timedOut(spec.program + " did not finish within " + limit + " and was ended");
