@@ -8,7 +8,10 @@
 #include "platform/linux/linux_system_stats.h"
 #include "platform/linux/posix_command_runner.h"
 #include "platform/path_map.h"
+#include "platform/sim/desktop_facilities.h"
+#include "platform/sim/sim_machine.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -20,13 +23,18 @@ BackendMode BackendMode::fromProcessEnvironment()
     BackendMode mode;
     const char* root = std::getenv("ZARUZA_SIM_ROOT");
     if (root && *root) {
+        // Only a seeded folder counts: "/" or a home folder named by mistake would put the
+        // whole machine inside the scope of deleting and ending. Anything else stays in the
+        // harmless host mode, and says so.
         std::error_code ec;
         const auto abs = std::filesystem::absolute(root, ec);
-        if (!ec && std::filesystem::is_directory(abs, ec)) {
+        auto checked = SimMachine::checkRoot(ec ? std::string(root) : abs.lexically_normal().string());
+        if (checked.ok()) {
             mode.kind = BackendMode::Kind::Simulated;
-            mode.simRoot = abs.lexically_normal().string();
-            while (mode.simRoot.size() > 1 && mode.simRoot.back() == '/')
-                mode.simRoot.pop_back();
+            mode.simRoot = *checked;
+        } else {
+            std::fprintf(stderr, "ZARUZA_SIM_ROOT ignored, running on the host: %s\n",
+                         checked.error().message.c_str());
         }
     }
     return mode;
@@ -52,8 +60,7 @@ std::shared_ptr<const Platform> makePlatform(const BackendMode& mode)
         run.refuseAll = true;  // the Windows tools change the machine; never run them here
     p->commands = std::make_shared<PosixCommandRunner>(std::move(run));
 
-    // The second half (registry, windows, shell, launcher, perf, gpuLibrary, security) is
-    // filled here by its own factory once it exists; until then those slots stay empty.
+    fillDesktopFacilities(*p, mode);
     return p;
 }
 

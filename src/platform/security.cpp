@@ -1,0 +1,7 @@
+#include "platform/security.h"
+
+namespace zaruza::platform {
+
+SecurityCenter::~SecurityCenter() = default;
+
+}  // namespace zaruza::platform
