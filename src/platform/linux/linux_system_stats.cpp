@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -40,7 +41,15 @@ bool readSmallFile(const std::string& path, std::string& out)
 
 double roundToTenth(double value)
 {
-    return std::nearbyint(value * 10.0) / 10.0;
+    // Correctly rounded on the exact binary value, ties to even, as Python's round(x, 1):
+    // scaling by 10 first would turn 12.35 (stored just below) into an exact half.
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1);
+    if (r.ec != std::errc())
+        return std::nearbyint(value * 10.0) / 10.0;
+    double out = value;
+    std::from_chars(buf, r.ptr, out);
+    return out;
 }
 
 LinuxSystemStats::LinuxSystemStats(PathMap paths, std::string statFile, std::string meminfoFile)

@@ -2,7 +2,7 @@
 
 #include "platform/winpath.h"
 
-#include <cmath>
+#include "platform/linux/linux_system_stats.h"
 
 namespace zaruza::platform::testing {
 
@@ -41,7 +41,7 @@ DiskUsage FakeSystemStats::usage(std::uint64_t total, std::uint64_t free)
 {
     DiskUsage u{total, free, 0.0};
     if (total)
-        u.usedPercent = std::nearbyint(static_cast<double>(total - free) / static_cast<double>(total) * 1000.0) / 10.0;
+        u.usedPercent = roundToTenth(static_cast<double>(total - free) / static_cast<double>(total) * 100.0);
     return u;
 }
 
