@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -36,11 +37,17 @@ int pidfdSendSignal(int fd, int sig)
 
 // Reads a whole small file relative to a directory fd. Returns errno on failure, 0 on
 // success.
-int readAt(int dirfd, const char* name, std::string& out)
+int readAt(int dirfd, const char* name, std::string& out, unsigned* owner = nullptr)
 {
     const int fd = ::openat(dirfd, name, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
+    if (owner) {
+        // The files of /proc/<pid> belong to the process's effective user.
+        struct stat sb {};
+        if (::fstat(fd, &sb) == 0)
+            *owner = sb.st_uid;
+    }
     out.clear();
     char buf[4096];
     for (;;) {
@@ -52,9 +59,11 @@ int readAt(int dirfd, const char* name, std::string& out)
             ::close(fd);
             return err;
         }
-        if (n == 0)
-            break;
         out.append(buf, static_cast<std::size_t>(n));
+        // /proc files hand out whole records: a short read is the end, which saves the
+        // extra read that would only return 0.
+        if (static_cast<std::size_t>(n) < sizeof buf)
+            break;
     }
     ::close(fd);
     return 0;
@@ -140,23 +149,6 @@ std::string userName(unsigned uid, std::map<unsigned, std::string>& cache)
         name = std::to_string(uid);  // no passwd entry: the number stands for the user
     cache.emplace(uid, name);
     return name;
-}
-
-std::optional<unsigned> realUid(const std::string& status)
-{
-    const auto pos = status.find("\nUid:");
-    if (pos == std::string::npos)
-        return std::nullopt;
-    std::size_t i = pos + 5;
-    while (i < status.size() && (status[i] == ' ' || status[i] == '\t'))
-        ++i;
-    std::size_t j = i;
-    while (j < status.size() && status[j] >= '0' && status[j] <= '9')
-        ++j;
-    unsigned uid = 0;
-    if (!parseNumber(std::string_view(status).substr(i, j - i), uid))
-        return std::nullopt;
-    return uid;
 }
 
 bool exeInScope(const std::string& proc, Pid pid, const ActScope& scope)
@@ -350,26 +342,31 @@ Result<std::vector<ProcessInfo>> LinuxProcessTable::snapshot(unsigned fields) co
     std::map<unsigned, std::string> users;
     std::string buf, exeHost;
     for (Pid pid : pids) {
-        char name[16];
-        std::to_chars(name, name + sizeof name - 1, pid).ptr[0] = '\0';
-        const int pfd = ::openat(procFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (pfd < 0)
-            continue;  // ended since the listing
-        StatFields st;
-        if (readAt(pfd, "stat", buf) != 0 || !parseStat(buf, st) || (st.flags & kKernelThreadFlag) ||
-            st.state == 'Z' || st.state == 'X') {
-            ::close(pfd);
-            continue;
+        // Paths relative to /proc ("123/stat") spare opening each process's folder.
+        char rel[32];
+        char* tail = std::to_chars(rel, rel + 16, pid).ptr;
+        auto file = [&](const char* leaf) {
+            std::strcpy(tail, leaf);
+            return rel;
+        };
+        // Kernel threads and ended processes have no executable link; when the caller asks
+        // for names or paths that answer comes first and spares reading their status.
+        bool haveExe = false;
+        const bool wantExe = fields & (FieldName | FieldExe);
+        if (wantExe) {
+            const int err = readLinkAt(procFd, file("/exe"), exeHost);
+            if (err == ENOENT || err == ESRCH)
+                continue;
+            haveExe = err == 0 && !exeHost.empty();
         }
+        StatFields st;
+        unsigned owner = UINT_MAX;
+        if (readAt(procFd, file("/stat"), buf, (fields & FieldUser) ? &owner : nullptr) != 0 || !parseStat(buf, st) ||
+            (st.flags & kKernelThreadFlag) || st.state == 'Z' || st.state == 'X')
+            continue;  // ended since the listing, a kernel thread, or already ended
         ProcessInfo info;
         info.pid = pid;
         bool gone = false;
-        bool haveExe = false;
-        if (fields & (FieldName | FieldExe)) {
-            const int err = readLinkAt(pfd, "exe", exeHost);
-            haveExe = err == 0 && !exeHost.empty();
-            gone = gone || err == ESRCH;
-        }
         if (fields & FieldExe && haveExe) {
             if (auto w = m_paths.fromHost(exeHost))
                 info.exe = *w;
@@ -378,7 +375,7 @@ Result<std::vector<ProcessInfo>> LinuxProcessTable::snapshot(unsigned fields) co
         if (fields & (FieldCmdline | FieldName)) {
             bool needArgv = (fields & FieldCmdline) || !haveExe;
             if (needArgv) {
-                const int err = readAt(pfd, "cmdline", buf);
+                const int err = readAt(procFd, file("/cmdline"), buf);
                 gone = gone || err == ESRCH;
                 if (err == 0 && !buf.empty()) {
                     std::vector<std::string> args;
@@ -405,13 +402,8 @@ Result<std::vector<ProcessInfo>> LinuxProcessTable::snapshot(unsigned fields) co
             else if (!st.comm.empty())
                 info.name = st.comm;
         }
-        if (fields & FieldUser) {
-            const int err = readAt(pfd, "status", buf);
-            gone = gone || err == ESRCH;
-            if (err == 0)
-                if (auto uid = realUid(buf))
-                    info.user = userName(*uid, users);
-        }
+        if (fields & FieldUser && owner != UINT_MAX)
+            info.user = userName(owner, users);
         if (fields & FieldParent)
             info.parent = st.ppid;
         if (fields & FieldCreateTime && m_bootTime > 0)
@@ -422,7 +414,6 @@ Result<std::vector<ProcessInfo>> LinuxProcessTable::snapshot(unsigned fields) co
             info.userSeconds = static_cast<double>(st.utime) / static_cast<double>(m_ticks);
             info.systemSeconds = static_cast<double>(st.stime) / static_cast<double>(m_ticks);
         }
-        ::close(pfd);
         if (!gone)
             out.push_back(std::move(info));
     }
