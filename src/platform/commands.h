@@ -22,7 +22,7 @@ struct CommandSpec {
     bool hideWindow = true;         // no console window (meaningful on Windows only)
     // When set and it turns true, the child is ended as at a time-out (TimedOut), so that an
     // owner going away need not wait for the deadline.
-    std::shared_ptr<const std::atomic<bool>> cancel;
+    std::shared_ptr<const std::atomic<bool>> cancel{};
 };
 
 struct CommandRun {
