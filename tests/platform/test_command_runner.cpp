@@ -9,6 +9,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
 using namespace zaruza::platform;
 using namespace std::chrono_literals;
 
@@ -160,6 +166,27 @@ private slots:
         QCOMPARE(run.kind(), ErrorKind::TimedOut);
         QVERIFY2(t.elapsed() < 3000, "the runner returns soon after the deadline");
         QVERIFY(!run.error().message.empty());
+        QCOMPARE(::waitpid(-1, nullptr, WNOHANG), -1);  // the ended tool was reaped
+        QCOMPARE(errno, ECHILD);
+    }
+
+    void cancelEndsTheRun()
+    {
+        writeToolFile("powershell.behaviour", "sleep_ms=20000\n");
+        auto r = runner();
+        auto flag = std::make_shared<std::atomic<bool>>(false);
+        CommandSpec spec{"powershell", {"-NoProfile", "-Command", "x"}, std::nullopt};
+        spec.cancel = flag;
+        std::thread canceller([flag] {
+            std::this_thread::sleep_for(200ms);
+            flag->store(true);
+        });
+        QElapsedTimer t;
+        t.start();
+        auto run = r.run(spec);
+        canceller.join();
+        QCOMPARE(run.kind(), ErrorKind::TimedOut);
+        QVERIFY(t.elapsed() < 3000);
     }
 
     void notStarted()
