@@ -37,6 +37,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -211,6 +212,10 @@ void MainWindow::_build()
     root->setSpacing(0);
 
     auto* body = new QWidget(central);
+    // Qt 6.4 misplaces an icon push button's label in right-to-left direction (text at the
+    // edge, icon in the middle) unless the sheet names the alignment; the buttons' own sheets
+    // say nothing about it, so it comes from here (and from the home page for the quick scan).
+    body->setStyleSheet(QStringLiteral("QPushButton#donateButton { text-align:center; }"));
     body_root = new QHBoxLayout(body);
     body_root->setContentsMargins(0, 0, 0, 10);
     body_root->setSpacing(0);
@@ -367,6 +372,7 @@ void MainWindow::_build()
 
 void MainWindow::build_home()
 {
+    home->setStyleSheet(QStringLiteral("QPushButton { text-align:center; }"));
     home_layout = new QVBoxLayout(home);
     home_layout->setContentsMargins(0, 0, 0, 2);
     home_layout->setSpacing(10);
@@ -579,7 +585,7 @@ void MainWindow::_render_system_health()
     const ThemeColors& c = THEMES().at(theme);
     const TextTable& t = TEXTS().at(lang);
     const HealthCardView view = health_card_view(_health_result, c, t);
-    health_good->setText(view.text);
+    _fit_health_state(view.text);
     health_good->setStyleSheet(QStringLiteral("color:") + view.color + QStringLiteral("; border:none;"));
     health_icon->setColor(view.color);
     health->setToolTip(view.tooltip);
@@ -587,6 +593,42 @@ void MainWindow::_render_system_health()
     health_label->setToolTip(QString());
     health_good->setToolTip(QString());
     health->setStyleSheet(with_health_tooltip(health->styleSheet(), health_tooltip_style(view.color, c)));
+}
+
+void MainWindow::_fit_health_state(const QString& text)
+{
+    // The card has a fixed width; a long state word (such as the Italian "checking" text) is
+    // set smaller, down to 7.5 points, then on two lines (down to 7 points), and only then shortened, so it is
+    // never cut off. The tool tip always carries the full text.
+    QFont font = health_good->font();
+    font.setFamily(UI_FONT_FAMILY());
+    QLayout* layout = health->layout();
+    const QMargins margins = layout ? layout->contentsMargins() : QMargins();
+    const int spacing = layout ? std::max(0, layout->spacing()) : 0;
+    const int width = std::max(1, health->width() - margins.left() - margins.right() - health_icon->width() - spacing);
+    const int height = health->height() - margins.top() - margins.bottom() - QFontMetrics(health_label->font()).height();
+    const auto fits = [&](bool wrap) {
+        const QFontMetrics metrics(font);
+        if (!wrap)
+            return metrics.horizontalAdvance(text) <= width;
+        const QRect box = metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, text);
+        return box.width() <= width && box.height() <= height;
+    };
+    for (const bool wrap : {false, true}) {
+        for (double size = ui_pt(10); size >= (wrap ? 7.0 : 7.5); size -= 0.25) {
+            font.setPointSizeF(size);
+            if (fits(wrap)) {
+                health_good->setFont(font);
+                health_good->setWordWrap(wrap);
+                health_good->setText(text);
+                return;
+            }
+        }
+    }
+    font.setPointSizeF(7.5);
+    health_good->setFont(font);
+    health_good->setWordWrap(false);
+    health_good->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
 }
 
 // ---------------------------------------------------------------------------------------

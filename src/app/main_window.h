@@ -173,6 +173,7 @@ private:
 
     void _build();
     void _mark_nav_rows(const QString& key);
+    void _fit_health_state(const QString& text);
     void _recreate_for_scale();
 };
 

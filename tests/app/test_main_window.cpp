@@ -27,11 +27,13 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -93,6 +95,9 @@ private slots:
         set_base_for_testing(dir.path());
         init_foundation();
     }
+
+    // A window that leaves a thread running when it goes would print this warning.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("QThread.*[Dd]estroyed"))); }
 
     void cleanup() { QFile::remove(dir.filePath(QStringLiteral("zaruza_settings.json"))); }
 
@@ -176,6 +181,16 @@ private slots:
         }
         QCOMPARE(window->health_icon->size(), QSize(health_icon, health_icon));
         QCOMPARE(window->health_icon->pixmap().deviceIndependentSize().toSize(), QSize(health_icon, health_icon));
+
+        // The long Italian "checking" text is shown whole, on one line or two, never cut off.
+        QCOMPARE(window->health_good->text(), TEXTS().at("ita")["health_checking"]);
+        const QFontMetrics metrics(window->health_good->font());
+        const int width = window->health->width() - window->health->layout()->contentsMargins().left()
+            - window->health->layout()->contentsMargins().right() - window->health_icon->width()
+            - window->health->layout()->spacing();
+        if (!window->health_good->wordWrap())
+            QVERIFY(metrics.horizontalAdvance(window->health_good->text()) <= width);
+        QVERIFY(window->health_good->font().pointSizeF() >= 7.0);
     }
 
     void sheets_data()
