@@ -1,5 +1,10 @@
 #include "monitoring/health_assessment.h"
 
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/platform.h"
+#include "platform/stats.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QSet>
@@ -129,6 +134,26 @@ HealthResult assess_health(const std::vector<LoadSample>& samples, const QJsonOb
                             : (result.issues.isEmpty() ? QStringLiteral("good") : QStringLiteral("warning"));
     result.checked_at = now;
     return result;
+}
+
+std::string system_drive_root(const platform::Platform& platform)
+{
+    std::optional<std::string> drive;
+    if (platform.env)
+        drive = platform.env->get("SystemDrive");
+    return drive.value_or("C:") + "\\";
+}
+
+HealthResult assess_health(const std::vector<LoadSample>& samples, const QJsonObject& windows_status,
+                           const platform::Platform& platform)
+{
+    std::optional<DriveSpace> drive;
+    if (platform.stats) {
+        if (const platform::Result<platform::DiskUsage> usage = platform.stats->diskUsage(system_drive_root(platform)))
+            drive = DriveSpace{usage->total, usage->free};
+    }
+    const double now = platform.clock ? platform.clock->wallClock() : 0.0;
+    return assess_health(samples, windows_status, drive, now);
 }
 
 }  // namespace zaruza

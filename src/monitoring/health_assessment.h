@@ -7,7 +7,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
+
+namespace zaruza::platform {
+struct Platform;
+}
 
 namespace zaruza {
 
@@ -26,5 +31,12 @@ double used_percent_one_decimal(const DriveSpace& space);
 // `now` the wall-clock time stamped on the result. Touches nothing outside its arguments.
 HealthResult assess_health(const std::vector<LoadSample>& samples, const QJsonObject& windows_status,
                            const std::optional<DriveSpace>& system_drive, double now);
+
+// The root folder of the system drive: %SystemDrive% with one backslash, "C:\" when unset.
+std::string system_drive_root(const platform::Platform& platform);
+
+// The same assessment, reading the system drive and the wall clock through the platform.
+HealthResult assess_health(const std::vector<LoadSample>& samples, const QJsonObject& windows_status,
+                           const platform::Platform& platform);
 
 }  // namespace zaruza

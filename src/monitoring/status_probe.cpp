@@ -1,5 +1,9 @@
 #include "monitoring/status_probe.h"
 
+#include "platform/commands.h"
+#include "platform/platform.h"
+#include "platform/security.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
@@ -163,6 +167,47 @@ QJsonObject decode_status_output(const QByteArray& raw)
         }
     }
     return {};
+}
+
+void apply_security_center(QJsonObject& status, platform::SecurityCenter* center)
+{
+    if (!center || !center->available())
+        return;
+    const std::pair<std::uint32_t, const char*> providers[] = {{platform::kProviderAntivirus, "AntivirusActive"},
+                                                               {platform::kProviderFirewall, "FirewallEnabled"}};
+    for (const auto& [provider, key] : providers) {
+        std::uint32_t health = 4;  // not an answer the system gives: "nothing written"
+        if (center->providerHealth(provider, health) != platform::kStatusOk)
+            continue;
+        if (health == platform::kHealthGood)
+            status.insert(QLatin1String(key), true);
+        else if (health == platform::kHealthPoor || health == platform::kHealthSnooze)
+            status.insert(QLatin1String(key), false);
+    }
+}
+
+QJsonObject probe_windows_status(const platform::Platform& platform, std::shared_ptr<const std::atomic<bool>> cancel,
+                                 int timeout_ms)
+{
+    QJsonObject status;
+    if (platform.commands) {
+        platform::CommandSpec spec;
+        // A bare name: the runner looks it up on its own search path only, never in the
+        // current or the program's folder.
+        spec.program = STATUS_PROBE_PROGRAM;
+        for (const QString& argument : status_probe_arguments())
+            spec.args.push_back(argument.toStdString());
+        spec.timeout = std::chrono::milliseconds(timeout_ms);
+        spec.discardStderr = true;
+        spec.hideWindow = true;
+        spec.cancel = std::move(cancel);
+        // The exit code says nothing useful: the script prints its findings either way.
+        const platform::Result<platform::CommandRun> run = platform.commands->run(spec);
+        if (run)
+            status = decode_status_output(QByteArray::fromStdString(run->out));
+    }
+    apply_security_center(status, platform.security.get());
+    return status;
 }
 
 }  // namespace zaruza

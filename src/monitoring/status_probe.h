@@ -4,7 +4,14 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <atomic>
+#include <memory>
 #include <optional>
+
+namespace zaruza::platform {
+struct Platform;
+class SecurityCenter;
+}
 
 namespace zaruza {
 
@@ -25,5 +32,17 @@ QJsonObject decode_status_output(const QByteArray& raw);
 std::optional<QString> decode_utf8_strict(const QByteArray& raw);
 std::optional<QString> decode_utf16_strict(const QByteArray& raw);
 std::optional<QString> decode_windows1252_strict(const QByteArray& raw);
+
+// Lays the Security Center's clear answers over the script's: antivirus (provider 4) into
+// "AntivirusActive", firewall (provider 1) into "FirewallEnabled". Health 0 gives true, 2 or 3
+// false; any other answer, or a failing call, leaves the key as it was.
+void apply_security_center(QJsonObject& status, platform::SecurityCenter* center);
+
+// The Windows status: the status script's JSON object (empty when PowerShell is missing, is
+// refused, runs past the time-out or prints nothing usable), then the Security Center answers.
+// Never fails. `cancel`, once true, ends a running script at once.
+QJsonObject probe_windows_status(const platform::Platform& platform,
+                                 std::shared_ptr<const std::atomic<bool>> cancel = {},
+                                 int timeout_ms = STATUS_PROBE_TIMEOUT_MS);
 
 }  // namespace zaruza

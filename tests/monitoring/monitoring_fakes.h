@@ -34,6 +34,7 @@ struct FakeStats : SystemStats {
     std::condition_variable changed;
     std::optional<double> cpu = 12.5, ram = 13.5;  // none: the reading fails
     bool throwOnce = false;
+    bool diskThrows = false;
     bool hold = false;  // a CPU query waits while this is set
     int cpuCalls = 0, diskCalls = 0, waiting = 0;
     std::map<std::string, DiskUsage> disks{{"C:\\", DiskUsage{1000, 375, 62.5}}};
@@ -67,6 +68,8 @@ struct FakeStats : SystemStats {
         std::lock_guard lock(mutex);
         ++diskCalls;
         diskPaths.push_back(path);
+        if (diskThrows)
+            throw std::runtime_error("disk query broke");
         const auto it = disks.find(path);
         if (it == disks.end())
             return Error::notFound("no such drive");

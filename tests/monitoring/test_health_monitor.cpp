@@ -1,0 +1,308 @@
+#include "monitoring/status_probe.h"
+#include "monitoring/system_health_monitor.h"
+
+#include "monitoring_fakes.h"
+#include "platform/linux/posix_command_runner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <thread>
+
+using namespace zaruza;
+using namespace monitoring_fakes;
+
+namespace {
+
+constexpr std::uint64_t GIB = 1073741824ULL;
+const QByteArray GOOD_LINE =
+    R"({"AntivirusPresent":true,"AntivirusActive":true,"FirewallEnabled":true,"DiskHealth":["Healthy"],)"
+    R"("RebootPending":false,"UnexpectedShutdowns":0,"WheaSevere":0,"WheaCorrected":0})";
+
+CommandRun printed(const QByteArray& out) { return CommandRun{0, out.toStdString(), {}}; }
+
+QByteArray compact(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+
+// A gate a fake command waits at until the test opens it.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = false;
+    int waiting = 0;
+    void pass()
+    {
+        std::unique_lock lock(mutex);
+        ++waiting;
+        cv.wait(lock, [this] { return open; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        cv.notify_all();
+    }
+    int arrived()
+    {
+        std::lock_guard lock(mutex);
+        return waiting;
+    }
+};
+
+}  // namespace
+
+class TestHealthMonitor : public QObject {
+    Q_OBJECT
+
+    Machine machine;
+    std::unique_ptr<ScopedPlatform> scope;
+    QList<HealthResult> results;
+
+    std::unique_ptr<SystemHealthMonitor> make_monitor(std::vector<LoadSample> samples = {})
+    {
+        return std::make_unique<SystemHealthMonitor>([this](const HealthResult& r) { results << r; },
+                                                     [samples] { return samples; });
+    }
+    int command_calls()
+    {
+        std::lock_guard lock(machine.commands->mutex);
+        return static_cast<int>(machine.commands->calls.size());
+    }
+    // A copy of the stand-in tool named as PowerShell, in a folder of its own.
+    bool install_stand_in(const QTemporaryDir& dir, const QByteArray& behaviour)
+    {
+        const QString tool = QCoreApplication::applicationDirPath() + "/zaruza_fake_tool";
+        const QString target = dir.filePath("powershell.exe");
+        if (!QFile::copy(tool, target))
+            return false;
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile file(dir.filePath("powershell.exe.behaviour"));
+        return file.open(QIODevice::WriteOnly) && file.write(behaviour) >= 0;
+    }
+
+private slots:
+    void init()
+    {
+        machine = Machine{};
+        machine.stats->disks["C:\\"] = DiskUsage{1000 * GIB, 500 * GIB, 50.0};
+        machine.commands->handler = [](const CommandSpec&) -> Result<CommandRun> { return printed(GOOD_LINE); };
+        scope = std::make_unique<ScopedPlatform>(machine.platform());
+        results.clear();
+    }
+    void cleanup() { scope.reset(); }
+
+    void probe_runs_the_fixed_script()
+    {
+        (void)probe_windows_status(*machine.platform());
+        QCOMPARE(command_calls(), 1);
+        const CommandSpec spec = machine.commands->calls[0];
+        QCOMPARE(spec.program, std::string("powershell.exe"));
+        QCOMPARE(spec.args, (std::vector<std::string>{"-NoLogo", "-NoProfile", "-NonInteractive", "-Command",
+                                                      STATUS_SCRIPT}));
+        QCOMPARE(spec.timeout, std::optional<std::chrono::milliseconds>(18000));
+        QVERIFY(spec.discardStderr);
+        QVERIFY(spec.hideWindow);
+    }
+
+    void security_center_data()
+    {
+        QTest::addColumn<bool>("scriptRuns");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<bool>("centerPresent");
+        QTest::addColumn<int>("avStatus");
+        QTest::addColumn<int>("avHealth");  // -1: nothing written
+        QTest::addColumn<int>("fwStatus");
+        QTest::addColumn<int>("fwHealth");
+        QTest::addColumn<QByteArray>("expected");
+
+        QTest::newRow("no PowerShell, clear answers")
+            << false << QByteArray() << true << 0 << 0 << 0 << 2 << QByteArray(R"({"AntivirusActive":true,"FirewallEnabled":false})");
+        QTest::newRow("not monitored keeps the script's answer")
+            << true << QByteArray(R"({"AntivirusActive":false,"FirewallEnabled":true})") << true << 0 << -1 << 0 << 1
+            << QByteArray(R"({"AntivirusActive":false,"FirewallEnabled":true})");
+        QTest::newRow("snoozed and a failing call")
+            << true << QByteArray(R"({"AntivirusActive":true,"FirewallEnabled":true})") << true << 0 << 3
+            << int(kStatusNotImplemented) << 0 << QByteArray(R"({"AntivirusActive":false,"FirewallEnabled":true})");
+        QTest::newRow("no Security Center")
+            << true << QByteArray(R"({"FirewallEnabled":false})") << false << 0 << 0 << 0 << 0
+            << QByteArray(R"({"FirewallEnabled":false})");
+        QTest::newRow("nothing anywhere") << false << QByteArray() << true << int(kStatusNotImplemented) << 0
+                                          << int(kStatusNotImplemented) << 0 << QByteArray("{}");
+    }
+    void security_center()
+    {
+        QFETCH(bool, scriptRuns);
+        QFETCH(QByteArray, output);
+        QFETCH(bool, centerPresent);
+        QFETCH(int, avStatus);
+        QFETCH(int, avHealth);
+        QFETCH(int, fwStatus);
+        QFETCH(int, fwHealth);
+        QFETCH(QByteArray, expected);
+        if (scriptRuns)
+            machine.commands->handler = [output](const CommandSpec&) -> Result<CommandRun> { return printed(output); };
+        else
+            machine.commands->handler = nullptr;  // not on the search path
+        machine.security->present = centerPresent;
+        auto written = [](int h) { return h < 0 ? std::nullopt : std::optional<std::uint32_t>(h); };
+        machine.security->answers[kProviderAntivirus] = {std::uint32_t(avStatus), written(avHealth)};
+        machine.security->answers[kProviderFirewall] = {std::uint32_t(fwStatus), written(fwHealth)};
+        QCOMPARE(compact(probe_windows_status(*machine.platform())), compact(QJsonDocument::fromJson(expected).object()));
+    }
+
+    void stand_in_gets_one_argument_and_a_hang_is_cut()
+    {
+        QTemporaryDir dir;
+        QVERIFY(install_stand_in(dir, "sleep_ms=20000\n"));
+        auto platform = std::make_shared<Platform>(*machine.platform());
+        platform->commands = std::make_shared<PosixCommandRunner>(
+            PosixCommandRunner::Options{{dir.path().toStdString()}, {}, false});
+        machine.security->present = false;
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(compact(probe_windows_status(*platform, {}, 300)), QByteArray("{}"));
+        QVERIFY2(clock.elapsed() < 5000, "the hanging script was not ended at its time-out");
+
+        QFile log(dir.filePath("calls.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray expected = "6\n14:powershell.exe\n7:-NoLogo\n10:-NoProfile\n15:-NonInteractive\n8:-Command\n"
+                                    + QByteArray::number(qsizetype(std::strlen(STATUS_SCRIPT))) + ":" + STATUS_SCRIPT
+                                    + "\n";
+        QCOMPARE(log.readAll(), expected);
+
+        QFile::remove(dir.filePath("powershell.exe.behaviour"));
+        QCOMPARE(compact(probe_windows_status(*platform)), compact(QJsonDocument::fromJson(GOOD_LINE).object()));
+    }
+
+    void first_check_after_700_ms_then_every_interval()
+    {
+        auto monitor = make_monitor();
+        QCOMPARE(monitor->timer->interval(), 1800000);
+        monitor->start();
+        QVERIFY(monitor->timer->isActive());
+        QVERIFY(monitor->timer->remainingTime() > 1790000);  // counted from start()
+        QTest::qWait(450);
+        QCOMPARE(command_calls(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 3000);
+        QCOMPARE(results[0].state, QString("good"));
+        QCOMPARE(results[0].checked_at, std::optional<double>(1700000000.0));
+        QVERIFY(!monitor->is_busy());
+
+        // A short schedule: the second check comes one interval after start(), while the first
+        // still took time.
+        results.clear();
+        machine.commands->handler = [](const CommandSpec&) -> Result<CommandRun> {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            return printed(GOOD_LINE);
+        };
+        auto quick = make_monitor();
+        quick->set_schedule(20, 400, 1000);
+        quick->start();
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 3000);
+        QTest::qWait(100);
+        QCOMPARE(results.size(), 2);
+    }
+
+    void one_check_at_a_time_and_samples_taken_at_its_start()
+    {
+        Gate gate;
+        machine.commands->handler = [&gate](const CommandSpec&) -> Result<CommandRun> {
+            gate.pass();
+            return printed(GOOD_LINE);
+        };
+        std::vector<LoadSample> busy;
+        for (int i = 0; i < 25; ++i)
+            busy.push_back({100.0 + 12.0 * i, 95.0, 95.0});
+        auto monitor = make_monitor(busy);
+        monitor->scan();
+        QTRY_COMPARE(gate.arrived(), 1);
+        monitor->scan();
+        monitor->scan();
+        QVERIFY(monitor->is_busy());
+        gate.release();
+        QTRY_COMPARE(results.size(), 1);
+        QCOMPARE(command_calls(), 1);
+        QCOMPARE(results[0].state, QString("critical"));
+        QCOMPARE(results[0].issues.size(), 2);  // memory and processor
+        monitor->scan();
+        QTRY_COMPARE(results.size(), 2);
+    }
+
+    void failed_probe_still_scores_disk_and_load()
+    {
+        machine.commands->handler = [](const CommandSpec&) -> Result<CommandRun> {
+            return Error::accessDenied("not run on this machine");
+        };
+        machine.stats->disks["C:\\"] = DiskUsage{100 * GIB, 5 * GIB, 95.0};
+        auto monitor = make_monitor();
+        monitor->scan();
+        QTRY_COMPARE(results.size(), 1);
+        QCOMPARE(results[0].state, QString("critical"));
+        QCOMPARE(results[0].issues.value(0).key, QString("health_reason_disk_critical"));
+    }
+
+    void failed_scoring_frees_the_monitor()
+    {
+        machine.stats->diskThrows = true;
+        auto monitor = make_monitor();
+        monitor->scan();
+        QTRY_VERIFY(!monitor->is_busy());
+        QCOMPARE(results.size(), 0);
+        machine.stats->with([](FakeStats& s) { return s.diskThrows = false; });
+        monitor->scan();
+        QTRY_COMPARE(results.size(), 1);
+    }
+
+    void nothing_after_stop()
+    {
+        auto early = make_monitor();
+        early->set_schedule(30, 100000, 1000);
+        early->start();
+        early->stop();
+        QTest::qWait(150);
+        QCOMPARE(command_calls(), 0);
+
+        Gate gate;
+        machine.commands->handler = [&gate](const CommandSpec&) -> Result<CommandRun> {
+            gate.pass();
+            return printed(GOOD_LINE);
+        };
+        auto running = make_monitor();
+        running->scan();
+        QTRY_COMPARE(gate.arrived(), 1);
+        running->stop();
+        running->stop();
+        gate.release();
+        QTest::qWait(100);
+        running->scan();
+        QTest::qWait(50);
+        QCOMPARE(results.size(), 0);
+        QCOMPARE(command_calls(), 1);
+    }
+
+    void destruction_ends_a_running_script()
+    {
+        QTemporaryDir dir;
+        QVERIFY(install_stand_in(dir, "sleep_ms=20000\n"));
+        auto platform = std::make_shared<Platform>(*machine.platform());
+        platform->commands = std::make_shared<PosixCommandRunner>(
+            PosixCommandRunner::Options{{dir.path().toStdString()}, {}, false});
+        ScopedPlatform with_runner(platform);
+        auto monitor = make_monitor();
+        monitor->scan();
+        QTRY_VERIFY(QFile::exists(dir.filePath("calls.log")));
+        QElapsedTimer clock;
+        clock.start();
+        monitor.reset();
+        QVERIFY2(clock.elapsed() < 3000, "destroying the monitor waited for the script");
+        QCOMPARE(results.size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHealthMonitor)
+#include "test_health_monitor.moc"
