@@ -1,0 +1,233 @@
+// The JSON file registry: names without regard to case, absent kept apart from refused,
+// writes that survive a killed writer, and readers alongside a writer.
+
+#include "platform/sim/file_registry.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace zaruza::platform;
+
+namespace {
+
+const char* const kGpuKey = "Software\\Microsoft\\DirectX\\UserGpuPreferences";
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeText(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(zaruza::platform::ErrorKind)
+
+class TestRegistry : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_n = 0;
+    QString freshFile() { return m_dir.filePath(QString("registry-%1.json").arg(++m_n)); }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void namesIgnoreCaseAndKeepTheirs()
+    {
+        const QString file = freshFile();
+        const std::string exe = "C:\\Games\\Foo\\Foo.exe";
+        {
+            FileRegistry reg(file.toStdString());
+            QVERIFY(reg.setString(Hive::CurrentUser, kGpuKey, exe, "GpuPreference=2;").ok());
+            // Same name in another case replaces the data; the name keeps its first spelling.
+            QVERIFY(reg.setString(Hive::CurrentUser, "SOFTWARE\\microsoft\\directx\\usergpupreferences",
+                                  "c:\\games\\foo\\FOO.EXE", "GpuPreference=1;")
+                        .ok());
+        }
+        FileRegistry reg(file.toStdString());  // what was written is what is read back
+        auto v = reg.query(Hive::CurrentUser, "software\\MICROSOFT\\DirectX\\UserGpuPreferences", "C:\\GAMES\\foo\\foo.exe");
+        QVERIFY(v.ok());
+        QCOMPARE(v->type, RegValue::Type::Sz);
+        QCOMPARE(QString::fromStdString(v->text), QString("GpuPreference=1;"));
+        QVERIFY(readAll(file).contains("C:\\\\Games\\\\Foo\\\\Foo.exe"));
+
+        // The value name is one name: its "\" are not key separators.
+        QCOMPARE(reg.query(Hive::CurrentUser, kGpuKey, "C:\\Games").kind(), ErrorKind::NotFound);
+        auto below = reg.subkeys(Hive::CurrentUser, kGpuKey);
+        QVERIFY(below.ok());
+        QVERIFY(below->empty());
+        auto above = reg.subkeys(Hive::CurrentUser, "software\\microsoft\\DIRECTX");
+        QVERIFY(above.ok());
+        QCOMPARE(*above, std::vector<std::string>{"UserGpuPreferences"});
+        // The other hive is another tree.
+        QCOMPARE(reg.query(Hive::LocalMachine, kGpuKey, exe).kind(), ErrorKind::NotFound);
+    }
+
+    void handWrittenFileTypesAndSubkeys()
+    {
+        const QString file = freshFile();
+        writeText(file, R"({
+  "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\B-Game": {
+    "values": {"DisplayName": "B Game", "EstimatedSize": 2048,
+               "InstallLocation": {"type": "REG_EXPAND_SZ", "data": "%ProgramFiles%\\B"},
+               "Big": {"type": "REG_QWORD", "data": 5000000000}}
+  },
+  "hkey_local_machine\\software\\microsoft\\windows\\currentversion\\uninstall\\a-tool": {},
+  "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\c\\deeper": {}
+})");
+        FileRegistry reg(file.toStdString());
+        const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+        auto names = reg.subkeys(Hive::LocalMachine, key);
+        QVERIFY(names.ok());
+        QCOMPARE(*names, (std::vector<std::string>{"a-tool", "B-Game", "c"}));
+        auto size = reg.query(Hive::LocalMachine, key + "\\b-game", "estimatedsize");
+        QVERIFY(size.ok() && size->type == RegValue::Type::Dword && size->number == 2048);
+        auto location = reg.query(Hive::LocalMachine, key + "\\B-Game", "InstallLocation");
+        QVERIFY(location.ok() && location->type == RegValue::Type::ExpandSz);
+        QCOMPARE(QString::fromStdString(location->text), QString("%ProgramFiles%\\B"));  // never expanded
+        auto big = reg.query(Hive::LocalMachine, key + "\\B-Game", "Big");
+        QVERIFY(big.ok() && big->type == RegValue::Type::Qword && big->number == 5000000000ull);
+        // A key that exists only because a key below it is listed.
+        QVERIFY(reg.subkeys(Hive::LocalMachine, key + "\\C").ok());
+    }
+
+    void absentAgainstRefused_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<ErrorKind>("kind");
+        QTest::newRow("missing key") << "Software\\Nobody" << "X" << ErrorKind::NotFound;
+        QTest::newRow("missing value") << "Software\\Open" << "Nothing" << ErrorKind::NotFound;
+        QTest::newRow("denied key") << "software\\LOCKED" << "Secret" << ErrorKind::AccessDenied;
+        QTest::newRow("bad key name") << "Software\\\\Open" << "X" << ErrorKind::InvalidArgument;
+    }
+    void absentAgainstRefused()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, name);
+        QFETCH(ErrorKind, kind);
+        const QString file = freshFile();
+        writeText(file, R"({"HKEY_CURRENT_USER\\Software\\Open": {"values": {"A": "1"}},
+                            "HKEY_CURRENT_USER\\Software\\Locked": {"denied": true, "values": {"Secret": "s"}}})");
+        FileRegistry reg(file.toStdString());
+        auto v = reg.query(Hive::CurrentUser, key.toStdString(), name.toStdString());
+        QVERIFY(!v.ok());
+        QCOMPARE(v.kind(), kind);
+        if (kind == ErrorKind::AccessDenied) {
+            QCOMPARE(reg.setString(Hive::CurrentUser, key.toStdString(), name.toStdString(), "x").kind(), kind);
+            QCOMPARE(reg.subkeys(Hive::CurrentUser, key.toStdString()).kind(), kind);
+        }
+    }
+
+    void damagedFileIsNeverOverwritten()
+    {
+        const QString file = freshFile();
+        const QByteArray damaged = R"({"HKEY_CURRENT_USER\\Software\\A": {"values": {"x": )";
+        writeText(file, damaged);
+        FileRegistry reg(file.toStdString());
+        auto v = reg.query(Hive::CurrentUser, "Software\\A", "x");
+        QCOMPARE(v.kind(), ErrorKind::OsError);  // neither "absent" nor a fresh empty store
+        QCOMPARE(reg.setString(Hive::CurrentUser, "Software\\A", "x", "new").kind(), ErrorKind::OsError);
+        QCOMPARE(readAll(file), damaged);
+    }
+
+    void deleteValueCreatesTheKeyAndToleratesAbsence()
+    {
+        FileRegistry reg(freshFile().toStdString());
+        QVERIFY(reg.deleteValue(Hive::CurrentUser, kGpuKey, "C:\\A.exe").ok());
+        QVERIFY(reg.subkeys(Hive::CurrentUser, kGpuKey).ok());  // the key now exists
+        QVERIFY(reg.setValue(Hive::CurrentUser, kGpuKey, "C:\\A.exe", RegValue::dword(7)).ok());
+        QVERIFY(reg.setString(Hive::CurrentUser, kGpuKey, "c:\\a.exe", "").ok());  // replaces data and type
+        auto v = reg.query(Hive::CurrentUser, kGpuKey, "C:\\A.exe");
+        QVERIFY(v.ok() && v->type == RegValue::Type::Sz && v->text.empty());
+        QVERIFY(reg.deleteValue(Hive::CurrentUser, kGpuKey, "C:\\a.EXE").ok());
+        QCOMPARE(reg.query(Hive::CurrentUser, kGpuKey, "C:\\A.exe").kind(), ErrorKind::NotFound);
+    }
+
+    void killedWriterLeavesAWholeFile()
+    {
+        const QString file = freshFile();
+        const std::string path = file.toStdString();
+        {
+            FileRegistry reg(path);
+            QVERIFY(reg.setString(Hive::CurrentUser, "Software\\T", "round", "0").ok());
+        }
+        const QByteArray before = readAll(file);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // A file-size limit below the new file's size kills the writer (SIGXFSZ) in the
+            // middle of writing it out.
+            struct rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = 100000;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            FileRegistry reg(path);
+            (void)reg.setString(Hive::CurrentUser, "Software\\T", "bulk", std::string(300000, 'x'));
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+
+        QCOMPARE(readAll(file), before);
+        FileRegistry after(path);
+        QCOMPARE(QString::fromStdString(after.query(Hive::CurrentUser, "Software\\T", "round")->text), QString("0"));
+        QCOMPARE(after.query(Hive::CurrentUser, "Software\\T", "bulk").kind(), ErrorKind::NotFound);
+        // The torn temporary file left behind disturbs neither reading nor the next write.
+        QVERIFY(QFile::exists(m_dir.filePath(QString("registry-%1.tmp").arg(m_n))));
+        QVERIFY(after.setString(Hive::CurrentUser, "Software\\T", "round", "1").ok());
+        QCOMPARE(QString::fromStdString(FileRegistry(path).query(Hive::CurrentUser, "Software\\T", "round")->text),
+                 QString("1"));
+    }
+
+    void readersAlongsideOneWriter()
+    {
+        FileRegistry reg(freshFile().toStdString());
+        QVERIFY(reg.setString(Hive::CurrentUser, "Software\\Count", "n", "0").ok());
+        std::atomic<bool> done{false};
+        std::atomic<int> failures{0};
+        std::vector<std::thread> readers;
+        for (int r = 0; r < 4; ++r) {
+            readers.emplace_back([&] {
+                long last = 0;
+                while (!done.load()) {
+                    auto v = reg.query(Hive::CurrentUser, "software\\count", "N");
+                    auto keys = reg.subkeys(Hive::CurrentUser, "Software");
+                    if (!v.ok() || !keys.ok()) {
+                        ++failures;
+                        continue;
+                    }
+                    const long n = std::stol(v->text);
+                    if (n < last)
+                        ++failures;  // a reader never sees an older state after a newer one
+                    last = n;
+                }
+            });
+        }
+        for (int i = 1; i <= 60; ++i)
+            QVERIFY(reg.setString(Hive::CurrentUser, "Software\\Count", "n", std::to_string(i)).ok());
+        done = true;
+        for (auto& t : readers)
+            t.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(QString::fromStdString(reg.query(Hive::CurrentUser, "Software\\Count", "n")->text), QString("60"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegistry)
+#include "test_registry.moc"
