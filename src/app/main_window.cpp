@@ -12,6 +12,7 @@
 #include "debloat/debloat_page.h"
 #include "debloat/debloat_window.h"
 #include "gaming/gaming_mode_page.h"
+#include "monitoring/metrics_sampler.h"
 #include "monitoring/system_health_monitor.h"
 #include "monitoring/system_overview_monitor.h"
 #include "pages/contact_dialog.h"
@@ -86,11 +87,7 @@ QString nav_icon_path(const QString& key) { return icon_path(key + QStringLitera
 
 bool self_test_requested() { return QCoreApplication::arguments().contains(QStringLiteral("--self-test")); }
 
-double monotonic_seconds()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+double monotonic_seconds() { return zaruza::monotonic_seconds(*platform::current()); }
 
 QString percent_text(double value) { return QString::number(round_half_even(value)); }
 
@@ -171,6 +168,9 @@ MainWindow::MainWindow(Settings prepared) : QMainWindow(nullptr), preferences(st
     QTimer::singleShot(0, this, [this] { _align_settings_footer(); });
     QTimer::singleShot(0, this, [this] { _align_info_footer(); });
 
+    // The quick-scan summary measures the CPU load since the previous query on this thread;
+    // a first query here makes the first summary cover the time since the window was built.
+    prime_cpu_reading(*platform::current());
     system_overview_monitor = new SystemOverviewMonitor(
         [this](const MetricsSample& sample) { _update_system_overview(sample); }, this);
     system_health_monitor = new SystemHealthMonitor(

@@ -7,9 +7,27 @@
 #include "platform/winpath.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace zaruza {
+
+void prime_cpu_reading(const platform::Platform& platform)
+{
+    try {
+        if (platform.stats)
+            (void)platform.stats->cpuLoadSincePrevious();
+    } catch (...) {
+    }
+}
+
+double monotonic_seconds(const platform::Platform& platform)
+{
+    if (platform.clock)
+        return platform.clock->monotonic();
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 
 int to_gauge_percent(double value)
 {
@@ -28,18 +46,14 @@ MetricsSampler::MetricsSampler(std::shared_ptr<const platform::Platform> platfor
 
 void MetricsSampler::prime()
 {
-    try {
-        if (m_platform && m_platform->stats)
-            (void)m_platform->stats->cpuLoadSincePrevious();
-    } catch (...) {
-        // The first real sample then measures since boot; nothing else depends on this.
-    }
+    if (m_platform)
+        prime_cpu_reading(*m_platform);
 }
 
 MetricsSample MetricsSampler::take_round()
 {
     try {
-        const double now = m_platform && m_platform->clock ? m_platform->clock->monotonic() : 0.0;
+        const double now = m_platform ? monotonic_seconds(*m_platform) : 0.0;
         if (!_storage_due || now >= *_storage_due) {
             update_storage();
             _storage_due = now + STORAGE_INTERVAL_S;

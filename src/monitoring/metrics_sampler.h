@@ -12,6 +12,13 @@ struct Platform;
 
 namespace zaruza {
 
+// Makes the calling thread's first CPU-load query, so that its next one measures the time
+// since now rather than whatever a first query reports. Failures are ignored.
+void prime_cpu_reading(const platform::Platform& platform);
+
+// The monotonic clock of the platform, in seconds.
+double monotonic_seconds(const platform::Platform& platform);
+
 // A measured percentage as a gauge shows it: rounded half to even, then limited to 0..100.
 int to_gauge_percent(double value);
 
