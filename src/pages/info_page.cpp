@@ -32,7 +32,7 @@ void InfoPage::apply(const ThemeColors& c, const TextTable& t)
     m_title->setText(t[QStringLiteral("about")]);
     m_title->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(c.text));
     contact_btn->setText(t[QStringLiteral("contact_us")]);
-    rights->setText(QStringLiteral("ZARUZA v") + APP_VERSION);
+    rights->setText(t[QStringLiteral("info_copyright")]);
     rights->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(c.muted));
 }
 

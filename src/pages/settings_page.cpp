@@ -96,7 +96,7 @@ void SettingsPage::apply(const ThemeColors& c, const TextTable& t)
     m_title->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(c.text));
     library_btn->setText(t[QStringLiteral("gaming")]);
     reset_btn->setText(t[QStringLiteral("reset")]);
-    save_btn->setText(t[QStringLiteral("save")]);
+    save_btn->setText(t[QStringLiteral("save_changes")]);
     if (status_kind == u"normal")
         status->setText(t[QStringLiteral("settings_subtitle")]);
     _color_status();

@@ -33,7 +33,7 @@ void ProcessManagerPage::apply(const ThemeColors& c, const TextTable& t)
     setStyleSheet(QStringLiteral("QFrame { background:transparent; border:none; }"));
     m_title->setText(t[QStringLiteral("process")]);
     m_title->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(c.text));
-    open_btn->setText(t[QStringLiteral("process")]);
+    open_btn->setText(t[QStringLiteral("open_process")]);
     open_btn->setStyleSheet(QStringLiteral("QPushButton { background:%1; color:#FFFFFF; border:none; border-radius:8px; }")
                                 .arg(c.primary));
 }
