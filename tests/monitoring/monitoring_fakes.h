@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace monitoring_fakes {
 
@@ -39,11 +40,13 @@ struct FakeStats : SystemStats {
     int cpuCalls = 0, diskCalls = 0, waiting = 0;
     std::map<std::string, DiskUsage> disks{{"C:\\", DiskUsage{1000, 375, 62.5}}};
     std::vector<std::string> diskPaths;
+    std::vector<std::thread::id> cpuThreads;
 
     Result<double> cpuLoadSincePrevious() override
     {
         std::unique_lock lock(mutex);
         ++cpuCalls;
+        cpuThreads.push_back(std::this_thread::get_id());
         ++waiting;
         changed.notify_all();
         changed.wait(lock, [this] { return !hold; });

@@ -1,0 +1,213 @@
+// The home dashboard's live parts, on a main window built against fake statistics.
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "cleaner/cleaner_page.h"
+#include "core/foundation.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "core/ui_scale.h"
+#include "gaming/gaming_mode_page.h"
+#include "monitoring/system_health_monitor.h"
+#include "monitoring/system_overview_monitor.h"
+#include "platform/testing/fake_platform_builder.h"
+#include "widgets/circular_metric.h"
+
+#include "monitoring_fakes.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zaruza;
+using namespace monitoring_fakes;
+
+class TestHomeDashboard : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    Machine machine;
+    std::unique_ptr<ScopedPlatform> scope;
+    std::unique_ptr<MainWindow> window;
+
+    QList<int> gauges() const
+    {
+        QList<int> values;
+        for (const CircularMetric* gauge : window->metrics)
+            values << gauge->value;
+        return values;
+    }
+    QList<std::pair<double, double>> loads() const
+    {
+        QList<std::pair<double, double>> out;
+        for (const LoadSample& s : window->load_samples())
+            out.append({s.cpu, s.ram});
+        return out;
+    }
+    void sample(std::optional<int> cpu, std::optional<int> ram, std::optional<int> gpu, std::optional<int> storage)
+    {
+        window->_update_system_overview(MetricsSample{cpu, ram, gpu, storage});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(QFile::link(QCoreApplication::applicationDirPath() + "/assets", dir.filePath("assets")));
+        set_base_for_testing(dir.path());
+        init_foundation();
+        QFile file(dir.filePath("zaruza_settings.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"language": "eng", "remember_last_page": false})");
+    }
+
+    void init()
+    {
+        machine = Machine{};
+        platform::testing::FakePlatformBuilder builder;
+        std::shared_ptr<Platform> platform = builder.buildMutable();
+        platform->stats = machine.stats;
+        platform->env = machine.env;
+        platform->clock = machine.clock;
+        platform->commands = machine.commands;
+        platform->security = machine.security;
+        scope = std::make_unique<ScopedPlatform>(platform);
+        const Settings settings = load_settings();
+        set_ui_scale_mode(settings.text("ui_scale"));
+        configure_application(settings);
+        window = std::make_unique<MainWindow>();
+        // The test hands the samples over itself.
+        window->system_overview_monitor->stop();
+        window->system_health_monitor->stop();
+    }
+    void cleanup()
+    {
+        window.reset();
+        scope.reset();
+    }
+
+    void gauges_follow_samples()
+    {
+        QCOMPARE(gauges(), (QList<int>{0, 0, 0, 0}));
+        machine.clock->mono = 500.0;
+        sample(20, 50, std::nullopt, 71);
+        QCOMPARE(gauges(), (QList<int>{20, 50, 0, 71}));
+        QCOMPARE(window->load_samples(), (std::vector<LoadSample>{{500.0, 20.0, 50.0}}));
+
+        sample(std::nullopt, std::nullopt, std::nullopt, std::nullopt);  // a failed sample
+        QCOMPARE(gauges(), (QList<int>{20, 50, 0, 71}));
+        QCOMPARE(window->load_samples().size(), std::size_t(1));
+        QVERIFY(window->gaming_page->latest_metrics && window->gaming_page->latest_metrics->empty());
+
+        sample(0, std::nullopt, 3, 71);  // 0 is a value; without RAM no load sample
+        QCOMPARE(gauges(), (QList<int>{0, 50, 3, 71}));
+        QCOMPARE(window->load_samples().size(), std::size_t(1));
+        QCOMPARE(window->gaming_page->latest_metrics, std::optional(MetricsSample{0, std::nullopt, 3, 71}));
+        sample(5, 5, std::nullopt, std::nullopt);  // GPU and storage keep their last values
+        QCOMPARE(gauges(), (QList<int>{5, 5, 3, 71}));
+    }
+
+    void load_samples_kept_for_300_seconds()
+    {
+        machine.clock->mono = 99.9;
+        sample(10, 10, 0, 0);
+        machine.clock->mono = 100.0;
+        sample(20, 20, 0, 0);
+        machine.clock->mono = 400.0;
+        sample(30, 30, 0, 0);
+        QCOMPARE(loads(), (QList<std::pair<double, double>>{{20, 20}, {30, 30}}));
+    }
+
+    void quick_scan_summary_data()
+    {
+        QTest::addColumn<double>("cpu");
+        QTest::addColumn<double>("ram");
+        QTest::addColumn<QString>("systemDrive");
+        QTest::addColumn<bool>("diskReadable");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("ties to even") << 12.5 << 13.5 << "" << true
+                                      << QString::fromUtf8("Quick Scan completed • CPU 12% • RAM 14% • Disk 62%");
+        QTest::newRow("another system drive") << 7.0 << 50.2 << "D:" << true
+                                              << QString::fromUtf8("Quick Scan completed • CPU 7% • RAM 50% • Disk 30%");
+        QTest::newRow("unreadable drive") << 7.0 << 50.2 << "" << false
+                                          << QString::fromUtf8("Quick Scan completed • CPU 7% • RAM 50%");
+    }
+    void quick_scan_summary()
+    {
+        QFETCH(double, cpu);
+        QFETCH(double, ram);
+        QFETCH(QString, systemDrive);
+        QFETCH(bool, diskReadable);
+        QFETCH(QString, status);
+        machine.stats->with([&](FakeStats& s) {
+            s.cpu = cpu;
+            s.ram = ram;
+            s.disks = {{"C:\\", DiskUsage{1000, 375, 62.5}}, {"D:\\", DiskUsage{1000, 700, 30.0}}};
+            if (!diskReadable)
+                s.disks.clear();
+            return 0;
+        });
+        if (!systemDrive.isEmpty())
+            machine.env->vars["SystemDrive"] = systemDrive.toStdString();
+
+        window->run_quick_scan();
+        QVERIFY(!window->quick->isEnabled());
+        QCOMPARE(window->quick->text(), QString::fromUtf8("Scanning…"));
+        QCOMPARE(window->stack->currentWidget(), window->cleaner_page);
+        emit window->cleaner_page->scan_completed(CleanerResult{});
+        QVERIFY(window->quick->isEnabled());
+        QCOMPARE(window->quick->text(), QString("Quick Scan"));
+        QCOMPARE(window->cleaner_page->status->text(), status);
+        QCOMPARE(machine.stats->with([](FakeStats& s) { return s.diskPaths.back(); }),
+                 (systemDrive.isEmpty() ? QString("C:") : systemDrive).toStdString() + "\\");
+    }
+
+    void window_primes_its_cpu_reading()
+    {
+        // The first summary measures from the window's own first query, made while it was built.
+        const auto gui = std::this_thread::get_id();
+        const auto threads = machine.stats->with([](FakeStats& s) { return s.cpuThreads; });
+        QCOMPARE(std::count(threads.begin(), threads.end(), gui), 1);
+        window->run_quick_scan();
+        emit window->cleaner_page->scan_completed(CleanerResult{});
+        const auto after = machine.stats->with([](FakeStats& s) { return s.cpuThreads; });
+        QCOMPARE(std::count(after.begin(), after.end(), gui), 2);
+    }
+
+    void quick_scan_end_without_summary()
+    {
+        window->run_quick_scan();
+        CleanerResult cleaning;
+        cleaning.clean = true;
+        window->cleaner_page->status->setText("Cleaned.");
+        emit window->cleaner_page->scan_completed(cleaning);
+        QVERIFY(window->quick->isEnabled());
+        QCOMPARE(window->cleaner_page->status->text(), QString("Cleaned."));
+
+        window->run_quick_scan();
+        emit window->cleaner_page->scan_failed("denied");
+        QVERIFY(window->quick->isEnabled());
+        QCOMPARE(window->quick->text(), QString("Quick Scan"));
+
+        // A report nobody asked for from home leaves the page's text alone.
+        window->cleaner_page->status->setText("Page report");
+        emit window->cleaner_page->scan_completed(CleanerResult{});
+        QCOMPARE(window->cleaner_page->status->text(), QString("Page report"));
+    }
+
+    void quick_scan_while_cleaner_busy_only_navigates()
+    {
+        QThread busy;
+        window->cleaner_page->worker_thread = &busy;
+        window->run_quick_scan();
+        QVERIFY(window->quick->isEnabled());
+        QCOMPARE(window->stack->currentWidget(), window->cleaner_page);
+        window->cleaner_page->worker_thread = nullptr;
+    }
+};
+
+QTEST_MAIN(TestHomeDashboard)
+#include "test_home_dashboard.moc"
