@@ -1,6 +1,8 @@
 // The command runner against the stand-in tool, installed under the Windows tool names in
 // a temporary folder that is the runner's whole search path.
 
+#include "../tools/stand_in_tools.h"
+
 #include "platform/linux/posix_command_runner.h"
 
 #include <QCoreApplication>
@@ -18,34 +20,6 @@
 using namespace zaruza::platform;
 using namespace std::chrono_literals;
 
-namespace {
-
-// Reads calls.log: each call is a list of exact arguments, the tool name first.
-QList<QList<QByteArray>> readCalls(const QString& folder)
-{
-    QFile f(folder + "/calls.log");
-    QList<QList<QByteArray>> calls;
-    if (!f.open(QIODevice::ReadOnly))
-        return calls;
-    const QByteArray data = f.readAll();
-    int pos = 0;
-    while (pos < data.size()) {
-        const int nl = data.indexOf('\n', pos);
-        const int count = data.mid(pos, nl - pos).toInt();
-        pos = nl + 1;
-        QList<QByteArray> call;
-        for (int i = 0; i < count; ++i) {
-            const int colon = data.indexOf(':', pos);
-            const int len = data.mid(pos, colon - pos).toInt();
-            call.append(data.mid(colon + 1, len));
-            pos = colon + 1 + len + 1;
-        }
-        calls.append(call);
-    }
-    return calls;
-}
-
-}  // namespace
 
 class TestCommandRunner : public QObject {
     Q_OBJECT
@@ -59,32 +33,15 @@ class TestCommandRunner : public QObject {
         o.searchPath = {bin().toStdString()};
         return PosixCommandRunner(o);
     }
-    void writeToolFile(const QString& name, const QByteArray& bytes)
-    {
-        QFile f(bin() + "/" + name);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-    void resetToolFiles()
-    {
-        static const QStringList tools{"powercfg", "netsh", "powershell", "powershell.exe", "explorer.exe"};
-        for (const QString& n : QDir(bin()).entryList(QDir::Files))
-            if (!tools.contains(n))
-                QFile::remove(bin() + "/" + n);
-    }
+    void writeToolFile(const QString& name, const QByteArray& bytes) { QVERIFY(writeStandInFile(bin(), name, bytes)); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY(QDir().mkpath(bin()));
-        const QString tool = QCoreApplication::applicationDirPath() + "/zaruza_fake_tool";
-        for (const char* name : {"powercfg", "netsh", "powershell", "powershell.exe", "explorer.exe"}) {
-            QVERIFY(QFile::copy(tool, bin() + "/" + name));
-            QFile::setPermissions(bin() + "/" + name, QFile::permissions(tool));
-        }
+        QVERIFY(installStandInTools(bin()));
     }
-    void init() { resetToolFiles(); }
+    void init() { resetStandIns(bin()); }
 
     void argumentsArriveExactly()
     {
@@ -94,7 +51,7 @@ private slots:
         QVERIFY(run.ok());
         auto sel = r.run({"explorer.exe", {"/select,", "C:\\My Games\\a b.exe", "", "ü"}, 5000ms});
         QVERIFY(sel.ok());
-        const auto calls = readCalls(bin());
+        const auto calls = readStandInCalls(bin());
         QCOMPARE(calls.size(), 2);
         QCOMPARE(calls[0], (QList<QByteArray>{"powershell", "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
                                                 QByteArray::fromStdString(script)}));
@@ -203,7 +160,7 @@ private slots:
         refuse.refuseAll = true;
         QCOMPARE(PosixCommandRunner(refuse).run({"netsh", {"interface", "tcp", "show", "global"}, 1000ms}).kind(),
                  ErrorKind::AccessDenied);
-        QVERIFY(readCalls(bin()).isEmpty());  // nothing was started
+        QVERIFY(readStandInCalls(bin()).isEmpty());  // nothing was started
     }
 
     void searchPathNeverMeansTheCurrentFolder()

@@ -1,6 +1,6 @@
 // The /proc process table and pidfd control, against children this test starts itself.
 
-#include "child_process.h"
+#include "../tools/child_process.h"
 
 #include "platform/act_scope.h"
 #include "platform/linux/linux_process_table.h"
