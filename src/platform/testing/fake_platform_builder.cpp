@@ -13,6 +13,13 @@ std::shared_ptr<Platform> FakePlatformBuilder::buildMutable() const
     p->files = m_files;
     p->env = m_env;
     p->clock = m_clock;
+    p->registry = m_registry;
+    p->windows = m_windows;
+    p->shell = m_shell;
+    p->launcher = m_launcher;
+    p->perf = m_perf;
+    p->gpuLibrary = m_gpuLibrary;
+    p->security = m_security;
     return p;
 }
 
