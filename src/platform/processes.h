@@ -63,6 +63,10 @@ class ProcessHandle {
 public:
     virtual ~ProcessHandle();
     virtual Pid pid() const = 0;
+    // Creation time (wall-clock seconds) of the process this handle pins, read at open, so a
+    // caller can tell it is still the process it listed earlier and not a later one that
+    // got the same pid. Absent when it could not be read.
+    virtual std::optional<double> createTime() const { return std::nullopt; }
     // Polite end request (Linux: SIGTERM). NotFound when the process has vanished,
     // AccessDenied when refused.
     virtual Status terminate() = 0;

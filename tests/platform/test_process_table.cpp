@@ -146,6 +146,10 @@ private slots:
         QCOMPARE((*handle)->wait(std::chrono::milliseconds(200)).value(), WaitOutcome::TimedOut);
         QVERIFY(child.running());
         QVERIFY((*handle)->priorityClass().ok());  // reading is allowed
+        // The handle knows the start time of the process it pins, as the listing does.
+        auto listed = findPid(table.snapshot(FieldCreateTime).value(), static_cast<Pid>(child.pid()));
+        QVERIFY(listed && (*handle)->createTime());
+        QCOMPARE(*(*handle)->createTime(), *listed->createTime);
     }
 
     void outsideTheScopeIsRefused()

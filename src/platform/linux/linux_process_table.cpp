@@ -165,13 +165,16 @@ bool exeInScope(const std::string& proc, Pid pid, const ActScope& scope)
 
 class LinuxProcessHandle : public ProcessHandle {
 public:
-    LinuxProcessHandle(Pid pid, int pidfd, bool inScope, std::string proc, std::string refusal)
-        : m_pid(pid), m_fd(pidfd), m_inScope(inScope), m_proc(std::move(proc)), m_refusal(std::move(refusal))
+    LinuxProcessHandle(Pid pid, int pidfd, bool inScope, std::string proc, std::string refusal,
+                       std::optional<double> created)
+        : m_pid(pid), m_fd(pidfd), m_inScope(inScope), m_proc(std::move(proc)), m_refusal(std::move(refusal)),
+          m_created(created)
     {
     }
     ~LinuxProcessHandle() override { ::close(m_fd); }
 
     Pid pid() const override { return m_pid; }
+    std::optional<double> createTime() const override { return m_created; }
 
     Status terminate() override { return sendSignal(SIGTERM); }
     Status kill() override { return sendSignal(SIGKILL); }
@@ -276,6 +279,7 @@ private:
     bool m_inScope;
     std::string m_proc;
     std::string m_refusal;
+    std::optional<double> m_created;
 };
 
 }  // namespace
@@ -499,8 +503,21 @@ Result<std::unique_ptr<ProcessHandle>> LinuxProcessTable::open(Pid pid)
         if (!inScope)
             refusal = "access denied: the process lies outside the simulated machine";
     }
+    // The start time read now belongs to the pinned process if it is still alive afterwards.
+    std::optional<double> created;
+    {
+        std::string buf;
+        StatFields st;
+        const std::string stat = m_proc + "/" + std::to_string(pid);
+        const int pfd = ::open(stat.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (pfd >= 0) {
+            if (readAt(pfd, "stat", buf) == 0 && parseStat(buf, st) && m_bootTime > 0 && pidfdSendSignal(fd, 0) == 0)
+                created = m_bootTime + static_cast<double>(st.starttime) / static_cast<double>(m_ticks);
+            ::close(pfd);
+        }
+    }
     return std::unique_ptr<ProcessHandle>(
-        std::make_unique<LinuxProcessHandle>(pid, fd, inScope, m_proc, std::move(refusal)));
+        std::make_unique<LinuxProcessHandle>(pid, fd, inScope, m_proc, std::move(refusal), created));
 }
 
 bool LinuxProcessTable::emptyWorkingSet(Pid pid)

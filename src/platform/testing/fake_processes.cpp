@@ -36,11 +36,12 @@ Error denied(Pid pid) { return Error::accessDenied("access denied to process " +
 
 class FakeHandle : public ProcessHandle {
 public:
-    FakeHandle(std::shared_ptr<FakeProcessTable::State> s, Pid pid, std::uint64_t serial)
-        : m_s(std::move(s)), m_pid(pid), m_serial(serial)
+    FakeHandle(std::shared_ptr<FakeProcessTable::State> s, Pid pid, std::uint64_t serial, std::optional<double> created)
+        : m_s(std::move(s)), m_pid(pid), m_serial(serial), m_created(created)
     {
     }
     Pid pid() const override { return m_pid; }
+    std::optional<double> createTime() const override { return m_created; }
 
     Status terminate() override
     {
@@ -101,6 +102,7 @@ private:
     std::shared_ptr<FakeProcessTable::State> m_s;
     Pid m_pid;
     std::uint64_t m_serial;
+    std::optional<double> m_created;
 };
 
 ProcessInfo masked(const ProcessInfo& in, unsigned fields)
@@ -265,7 +267,7 @@ Result<std::unique_ptr<ProcessHandle>> FakeProcessTable::open(Pid pid)
     }
     if (it->second.process.denyAccess)
         return denied(pid);
-    return std::unique_ptr<ProcessHandle>(std::make_unique<FakeHandle>(m_state, pid, it->second.serial));
+    return std::unique_ptr<ProcessHandle>(std::make_unique<FakeHandle>(m_state, pid, it->second.serial, it->second.process.info.createTime));
 }
 
 bool FakeProcessTable::emptyWorkingSet(Pid pid)
