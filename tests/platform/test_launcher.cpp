@@ -1,0 +1,185 @@
+// Starting programs detached: the stand-in app runs in the given folder under its own
+// session and its pid is live; missing or unusable programs give errors, and a bare name is
+// never taken from the current folder.
+
+#include "platform/linux/posix_launcher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace zaruza::platform;
+
+Q_DECLARE_METATYPE(zaruza::platform::ErrorKind)
+
+namespace {
+
+QString windowsForm(const QString& hostPath)
+{
+    return "C:" + QString(hostPath).replace('/', '\\');
+}
+
+QString stateOf(std::uint32_t pid, int field)
+{
+    QFile f(QString("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = f.readAll();
+    const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return field - 3 < rest.size() ? QString::fromLatin1(rest[field - 3]) : QString();
+}
+
+bool alive(std::uint32_t pid)
+{
+    const QString state = stateOf(pid, 3);
+    return !state.isEmpty() && state != "Z" && state != "X";
+}
+
+QStringList cmdlineOf(std::uint32_t pid)
+{
+    QFile f(QString("/proc/%1/cmdline").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    for (const QByteArray& part : f.readAll().split('\0'))
+        out << QString::fromUtf8(part);
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+// Ends a started process however the test leaves its function.
+struct EndOnExit {
+    std::uint32_t pid;
+    ~EndOnExit() { ::kill(static_cast<pid_t>(pid), SIGKILL); }
+};
+
+}  // namespace
+
+class TestLauncher : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_previousCwd;
+
+    QString placeApp(const QString& relative, bool executable = true)
+    {
+        const QString target = m_dir.filePath(relative);
+        QDir().mkpath(QFileInfo(target).path());
+        if (!QFile::exists(target)) {
+            QFile::copy(QCoreApplication::applicationDirPath() + "/zaruza_fake_app", target);
+            QFile::setPermissions(target, executable ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        return target;
+    }
+    PosixLauncher launcher() { return PosixLauncher(PathMap::hostDefault(), {m_dir.filePath("bin").toStdString()}); }
+
+    void end(std::uint32_t pid)
+    {
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QString("/proc/%1").arg(pid)), 5000);  // reaped, no zombie left
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_previousCwd = QDir::currentPath();
+    }
+    void cleanupTestCase() { QDir::setCurrent(m_previousCwd); }
+
+    void startsDetachedInTheGivenFolder()
+    {
+        const QString exe = placeApp("Games/Foo Game/foo.exe");
+        const QString work = m_dir.filePath("work folder");
+        QDir().mkpath(work);
+        LaunchSpec spec;
+        spec.program = windowsForm(exe).toStdString();
+        spec.argv = {spec.program, "--ready-file", "ready.pid"};  // relative: lands in the working folder
+        spec.workingDirectory = windowsForm(work).toStdString();
+        spec.newProcessGroup = true;
+        auto pid = launcher().startDetached(spec);
+        QVERIFY2(pid.ok(), pid.ok() ? "" : pid.error().message.c_str());
+        EndOnExit guard{*pid};
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(work + "/ready.pid"), 5000);
+        QFile ready(work + "/ready.pid");
+        QVERIFY(ready.open(QIODevice::ReadOnly));
+        QCOMPARE(ready.readAll().trimmed().toUInt(), *pid);
+        QVERIFY(alive(*pid));
+        QCOMPARE(QFileInfo(QString("/proc/%1/cwd").arg(*pid)).canonicalFilePath(), QFileInfo(work).canonicalFilePath());
+        QCOMPARE(stateOf(*pid, 6).toUInt(), *pid);  // a session (and process group) of its own
+        QCOMPARE(QFileInfo(QString("/proc/%1/exe").arg(*pid)).canonicalFilePath(), QFileInfo(exe).canonicalFilePath());
+        end(*pid);
+    }
+
+    void bareNameFromTheSearchFoldersOnly()
+    {
+        placeApp("bin/explorer.exe");
+        LaunchSpec spec;
+        spec.program = "explorer.exe";
+        spec.searchPath = true;
+        spec.argv = {"explorer.exe", "/select,", "C:\\My Files\\a b.txt"};
+        auto pid = launcher().startDetached(spec);
+        QVERIFY(pid.ok());
+        EndOnExit guard{*pid};
+        QStringList args;
+        QTRY_VERIFY_WITH_TIMEOUT(!(args = cmdlineOf(*pid)).isEmpty(), 3000);
+        end(*pid);
+        QCOMPARE(args, (QStringList{"explorer.exe", "/select,", "C:\\My Files\\a b.txt"}));
+
+        // A program that lies only in the current folder is not found.
+        placeApp("cwd/onlyhere.exe");
+        QVERIFY(QDir::setCurrent(m_dir.filePath("cwd")));
+        spec.program = "onlyhere.exe";
+        spec.argv.clear();
+        auto missing = launcher().startDetached(spec);
+        QDir::setCurrent(m_previousCwd);
+        QVERIFY(!missing.ok());
+        QCOMPARE(missing.kind(), ErrorKind::NotFound);
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<ErrorKind>("kind");
+        QTest::newRow("missing program") << "missing/none.exe" << "" << false << ErrorKind::NotFound;
+        QTest::newRow("missing folder") << "errors/ok.exe" << "no such folder" << false << ErrorKind::NotFound;
+        QTest::newRow("relative path") << "@Games\\ok.exe" << "" << false << ErrorKind::InvalidArgument;
+        QTest::newRow("bare name, no search") << "@ok.exe" << "" << false << ErrorKind::InvalidArgument;
+        QTest::newRow("bare name not found") << "@nowhere.exe" << "" << true << ErrorKind::NotFound;
+        QTest::newRow("a folder") << "errors" << "" << false << ErrorKind::AccessDenied;
+        QTest::newRow("not executable") << "errors/plain.exe" << "" << false << ErrorKind::AccessDenied;
+    }
+    void errors()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, folder);
+        QFETCH(bool, search);
+        QFETCH(ErrorKind, kind);
+        placeApp("errors/ok.exe");
+        placeApp("errors/plain.exe", false);
+        LaunchSpec spec;
+        spec.program = program.startsWith('@') ? program.mid(1).toStdString()
+                                               : windowsForm(m_dir.filePath(program)).toStdString();
+        if (!folder.isEmpty())
+            spec.workingDirectory = windowsForm(m_dir.filePath(folder)).toStdString();
+        spec.searchPath = search;
+        auto pid = launcher().startDetached(spec);
+        if (pid.ok())
+            EndOnExit{*pid};
+        QVERIFY(!pid.ok());
+        QCOMPARE(pid.kind(), kind);
+        QVERIFY(!pid.error().message.empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLauncher)
+#include "test_launcher.moc"
