@@ -198,6 +198,18 @@ private slots:
         QCOMPARE(window->cleaner_page->status->text(), QString("Page report"));
     }
 
+    void health_card_gets_the_check()
+    {
+        constexpr std::uint64_t GIB = 1073741824ULL;
+        machine.stats->with([](FakeStats& s) { return s.disks["C:\\"] = DiskUsage{100 * GIB, 5 * GIB, 95.0}; });
+        auto checked = std::make_unique<MainWindow>();
+        checked->system_overview_monitor->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(checked->health_good->text(), QString("Critical"), 3000);
+        const QStringList tip = checked->health->toolTip().split(u'\n');
+        QCOMPARE(tip.value(0), QString("Critical system drive space: 5.0 GB free."));
+        QVERIFY(tip.value(1).startsWith("Last check: "));
+    }
+
     void quick_scan_while_cleaner_busy_only_navigates()
     {
         QThread busy;
