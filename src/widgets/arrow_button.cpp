@@ -16,9 +16,26 @@ void ArrowButton::apply(const ThemeColors& colors)
 {
     setIcon(svg_icon(icon_path(QStringLiteral("arrow.svg")), is_signature_green(colors) ? colors.green : colors.icon));
     setIconSize(QSize(17, 17));
-    setStyleSheet(QStringLiteral("QToolButton { background:") + colors.primary_soft +
-                  QStringLiteral("; border:none; border-radius:14px; } QToolButton:hover { background:") +
-                  colors.border + QStringLiteral("; }"));
+    m_background = colors.primary_soft;
+    m_hover = colors.border;
+    update_sheet();
+}
+
+int ArrowButton::corner_radius() const { return qMin(14, qMin(width(), height()) / 2); }
+
+void ArrowButton::update_sheet()
+{
+    m_sheet_radius = corner_radius();
+    setStyleSheet(QStringLiteral("QToolButton { background:") + m_background +
+                  QStringLiteral("; border:none; border-radius:") + QString::number(m_sheet_radius) +
+                  QStringLiteral("px; } QToolButton:hover { background:") + m_hover + QStringLiteral("; }"));
+}
+
+void ArrowButton::resizeEvent(QResizeEvent* event)
+{
+    QToolButton::resizeEvent(event);
+    if (!m_background.isEmpty() && corner_radius() != m_sheet_radius)
+        update_sheet();
 }
 
 }  // namespace zaruza

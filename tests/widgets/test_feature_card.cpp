@@ -26,6 +26,7 @@ private slots:
     void arabic_fonts_by_identity_data();
     void arabic_fonts_by_identity();
     void apply_sets_texts_and_colours();
+    void arrow_stays_round_when_scaled_down();
 
 private:
     FeatureCard* card = nullptr;
@@ -166,6 +167,20 @@ void TestFeatureCard::apply_sets_texts_and_colours()
     QVERIFY(card->styleSheet().contains("QFrame#featureCard[pressed='true']"));
     QVERIFY(card->arrow->styleSheet().contains(THEMES().signature.primary_soft));
     QCOMPARE(card->arrow->iconSize(), QSize(17, 17));
+}
+
+void TestFeatureCard::arrow_stays_round_when_scaled_down()
+{
+    ArrowButton arrow;
+    arrow.apply(THEMES().light);
+    arrow.show();
+    QVERIFY(arrow.styleSheet().contains("border-radius:14px"));
+    // The compact scale's geometry pass makes the 28 px button 25 px: a 14 px radius would be
+    // more than half its side, which Qt draws as a plain square.
+    arrow.setFixedSize(25, 25);
+    QVERIFY(arrow.styleSheet().contains("border-radius:12px"));
+    arrow.setFixedSize(32, 32);
+    QVERIFY(arrow.styleSheet().contains("border-radius:14px"));
 }
 
 QTEST_MAIN(TestFeatureCard)
