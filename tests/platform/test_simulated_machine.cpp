@@ -1,0 +1,247 @@
+// The simulated machine: only a seeded folder counts; inside it processes may be ended and
+// files deleted, outside it nothing; and its registry, windows, shell, GPU and Security
+// Center answer from its files. Also the host-mode answers of the same facilities.
+
+#include "../tools/child_process.h"
+
+#include "platform/filesystem.h"
+#include "platform/gpu.h"
+#include "platform/launcher.h"
+#include "platform/linux/drm_perf_counters.h"
+#include "platform/platform.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/security.h"
+#include "platform/shell.h"
+#include "platform/sim/sim_machine.h"
+#include "platform/windows_ui.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdlib>
+
+using namespace zaruza::platform;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeText(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+const char* const kGame = "C:\\Program Files (x86)\\Steam\\steamapps\\common\\Nebula Racer\\NebulaRacer.exe";
+
+}  // namespace
+
+class TestSimulatedMachine : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_root;
+    std::shared_ptr<const Platform> m_sim;
+
+    QString host(const char* windowsPath) const { return QString::fromStdString(m_sim->files->toHost(windowsPath)); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_root = m_dir.filePath("machine");
+        QProcess seed;
+        seed.start("bash", {QString(ZARUZA_SOURCE_DIR) + "/tools/seed-sim-machine.sh", "--root", m_root, "--bin",
+                            QCoreApplication::applicationDirPath()});
+        QVERIFY(seed.waitForFinished(30000));
+        QVERIFY2(seed.exitCode() == 0, seed.readAllStandardError().constData());
+        auto checked = SimMachine::checkRoot(m_root.toStdString());
+        QVERIFY(checked.ok());
+        BackendMode mode;
+        mode.kind = BackendMode::Kind::Simulated;
+        mode.simRoot = *checked;
+        m_root = QString::fromStdString(*checked);
+        m_sim = makePlatform(mode);
+    }
+
+    void onlyASeededFolderIsAMachine()
+    {
+        const QString plain = m_dir.filePath("plain");
+        QDir().mkpath(plain);
+        QCOMPARE(SimMachine::checkRoot("/").kind(), ErrorKind::AccessDenied);
+        QCOMPARE(SimMachine::checkRoot("relative/machine").kind(), ErrorKind::InvalidArgument);
+        QCOMPARE(SimMachine::checkRoot(plain.toStdString()).kind(), ErrorKind::AccessDenied);
+        QVERIFY(SimMachine::checkRoot(m_root.toStdString()).ok());
+
+        // The switch in the environment follows the same rule (no other thread runs yet).
+        ::setenv("ZARUZA_SIM_ROOT", plain.toUtf8().constData(), 1);
+        QVERIFY(!BackendMode::fromProcessEnvironment().simulated());
+        ::setenv("ZARUZA_SIM_ROOT", m_root.toUtf8().constData(), 1);
+        const BackendMode mode = BackendMode::fromProcessEnvironment();
+        ::unsetenv("ZARUZA_SIM_ROOT");
+        QVERIFY(mode.simulated());
+        QCOMPARE(QString::fromStdString(mode.simRoot), m_root);
+    }
+
+    void processesEndOnlyInsideTheMachine()
+    {
+        LaunchSpec spec;
+        spec.program = kGame;
+        spec.workingDirectory = "C:\\Program Files (x86)\\Steam\\steamapps\\common\\Nebula Racer";
+        spec.newProcessGroup = true;
+        auto game = m_sim->launcher->startDetached(spec);
+        QVERIFY2(game.ok(), game.ok() ? "" : game.error().message.c_str());
+        ChildProcess outside(m_dir.filePath("outside"), "stray.exe");
+        QVERIFY(outside.waitReady());
+
+        auto inside = m_sim->processes->open(*game);
+        QVERIFY(inside.ok());
+        QVERIFY((*inside)->terminate().ok());
+        auto waited = (*inside)->wait(std::chrono::milliseconds(3000));
+        QVERIFY(waited.ok() && *waited == WaitOutcome::Exited);
+
+        auto stray = m_sim->processes->open(static_cast<Pid>(outside.pid()));
+        const bool refused = !stray.ok() ? stray.kind() == ErrorKind::AccessDenied
+                                         : (*stray)->terminate().kind() == ErrorKind::AccessDenied;
+        QVERIFY(refused);
+        QTest::qSleep(100);
+        QVERIFY(outside.running());
+    }
+
+    void filesDeleteOnlyInsideTheMachine()
+    {
+        const char* temp = "C:\\Users\\player\\AppData\\Local\\Temp\\setup_log.txt";
+        QVERIFY(QFile::exists(host(temp)));
+        QVERIFY(m_sim->files->removeFile(temp).ok());
+        QVERIFY(!QFile::exists(host(temp)));
+
+        const QString keep = m_dir.filePath("outside/keep.txt");
+        writeText(keep, "stays");
+        const std::string keepWindows = m_sim->files->fromHost(keep.toStdString());
+        QVERIFY(!keepWindows.empty());
+        QCOMPARE(m_sim->files->removeFile(keepWindows).kind(), ErrorKind::AccessDenied);
+        QVERIFY(QFile::exists(keep));
+    }
+
+    void seededAnswers()
+    {
+        auto steam = m_sim->registry->query(Hive::CurrentUser, "Software\\Valve\\Steam", "SteamPath");
+        QVERIFY(steam.ok());
+        QCOMPARE(QString::fromStdString(steam->text), QString("c:/program files (x86)/steam"));
+        auto uninstall = m_sim->registry->subkeys(Hive::LocalMachine,
+                                                  "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
+        QVERIFY(uninstall.ok() && uninstall->size() == 1);
+        QVERIFY(m_sim->files->isFile(kGame));
+
+        auto engines = m_sim->perf->instances(kGpuEngineObject);
+        QVERIFY(engines.ok() && engines->size() == 2);
+        auto query = m_sim->perf->openQuery();
+        QVERIFY(query.ok());
+        auto path = m_sim->perf->makeCounterPath(kGpuEngineObject, engines->at(0), 0, kUtilizationCounter);
+        QVERIFY(path.ok());
+        auto counter = (*query)->addCounter(*path);
+        QVERIFY(counter.ok());
+        QVERIFY((*query)->collect().ok());
+        QCOMPARE((*query)->formattedDouble(*counter).value_or(-1.0), 37.5);
+        QVERIFY((*query)->close().ok());
+        QCOMPARE(m_sim->gpuLibrary->load().kind(), ErrorKind::Unavailable);
+
+        QVERIFY(m_sim->security->available());
+        for (std::uint32_t provider : {kProviderAntivirus, kProviderFirewall}) {
+            std::uint32_t health = 4;
+            QCOMPARE(m_sim->security->providerHealth(provider, health), kStatusOk);
+            QCOMPARE(health, kHealthGood);
+        }
+    }
+
+    void windowsAndShellAreRecorded()
+    {
+        QCOMPARE(m_sim->windows->foregroundWindow(), std::optional<WindowId>());
+        writeText(m_root + "/windows.json",
+                  R"({"foreground": 7, "windows": [{"id": 7, "pid": 4321, "thread": 99, "class": "CabinetWClass"},
+                                                   {"id": 8, "pid": 4321, "class": "Shell_TrayWnd", "visible": false}]})");
+        QCOMPARE(m_sim->windows->foregroundWindow(), std::optional<WindowId>(7));
+        auto owner = m_sim->windows->owner(7);
+        QVERIFY(owner.ok() && owner->pid == 4321 && owner->thread == 99);
+        QCOMPARE(m_sim->windows->isVisible(8).value_or(true), false);
+        QCOMPARE(QString::fromStdString(m_sim->windows->className(7).value_or("")), QString("CabinetWClass"));
+        QVERIFY(m_sim->windows->postClose(7).ok());
+        QCOMPARE(m_sim->windows->topLevelWindows().value_or(std::vector<WindowId>{}), std::vector<WindowId>{8});
+        QCOMPARE(m_sim->windows->foregroundWindow(), std::optional<WindowId>());
+        QVERIFY(readAll(m_root + "/logs/window-closes.log").contains(R"("window":7,"pid":4321,"class":"CabinetWClass")"));
+        QCOMPARE(m_sim->windows->postClose(7).kind(), ErrorKind::NotFound);
+
+        QVERIFY(m_sim->shell->openUri("steam://rungameid/1245620").ok());
+        QCOMPARE(readAll(m_root + "/logs/opened-uris.log"), QByteArray("{\"uri\":\"steam://rungameid/1245620\"}\n"));
+        QCOMPARE(m_sim->shell->openUri("--help").kind(), ErrorKind::InvalidArgument);
+        writeText(m_root + "/shell.json", R"({"openUriError": "No application is associated with steam links."})");
+        auto failed = m_sim->shell->openUri("steam://rungameid/1");
+        QFile::remove(m_root + "/shell.json");
+        QVERIFY(!failed.ok());
+        QCOMPARE(QString::fromStdString(failed.error().message), QString("No application is associated with steam links."));
+
+        // The file manager is the machine's stand-in, found on its own search folder.
+        LaunchSpec explorer;
+        explorer.program = "explorer.exe";
+        explorer.searchPath = true;
+        explorer.argv = {"explorer.exe", "/select,", kGame};
+        QVERIFY(m_sim->launcher->startDetached(explorer).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(m_root + "/bin/calls.log").contains("8:/select,"), 5000);
+    }
+
+    void hostModeObservesOnly()
+    {
+        ::setenv("XDG_STATE_HOME", m_dir.filePath("state").toUtf8().constData(), 1);
+        auto hostPlatform = makePlatform(BackendMode{});
+        ::unsetenv("XDG_STATE_HOME");
+        QCOMPARE(hostPlatform->windows->foregroundWindow(), std::optional<WindowId>());
+        QVERIFY(hostPlatform->windows->topLevelWindows().value_or(std::vector<WindowId>{1}).empty());
+        QCOMPARE(hostPlatform->windows->postClose(1).kind(), ErrorKind::AccessDenied);
+        QVERIFY(!hostPlatform->security->available());
+        std::uint32_t health = 4;
+        QVERIFY(hostPlatform->security->providerHealth(kProviderFirewall, health) != kStatusOk);
+        QCOMPARE(health, 4u);
+        QVERIFY(hostPlatform->perf->instances(kGpuEngineObject).ok());
+        QCOMPARE(hostPlatform->registry->query(Hive::CurrentUser, "Software\\Valve\\Steam", "SteamPath").kind(),
+                 ErrorKind::NotFound);
+        hostPlatform->shell->setAppUserModelId("Dazor0Edav.ZARUZA");
+        QCOMPARE(QString::fromStdString(hostPlatform->shell->desktopFileName()), QString("Dazor0Edav.ZARUZA"));
+    }
+
+    void drmCardsWithABusyPercentage()
+    {
+        const QString drm = m_dir.filePath("drm");
+        writeText(drm + "/card1/device/gpu_busy_percent", "42\n");
+        writeText(drm + "/card0/device/vendor", "0x8086\n");  // no busy percentage: left out
+        writeText(drm + "/card1-DP-1/device/gpu_busy_percent", "99\n");  // a connector, not a card
+        DrmPerfCounters counters(drm.toStdString());
+        auto names = counters.instances(kGpuEngineObject);
+        QVERIFY(names.ok());
+        QCOMPARE(*names, std::vector<std::string>{"card1"});
+        QCOMPARE(counters.instances("Processor").kind(), ErrorKind::NotFound);
+        auto query = counters.openQuery();
+        QVERIFY(query.ok());
+        QVERIFY(!(*query)->addCounter(formatCounterPath(kGpuEngineObject, "card0", 0, kUtilizationCounter)).ok());
+        auto handle = (*query)->addCounter(formatCounterPath(kGpuEngineObject, "card1", 0, kUtilizationCounter));
+        QVERIFY(handle.ok());
+        QVERIFY(!(*query)->formattedDouble(*handle).ok());  // nothing collected yet
+        QVERIFY((*query)->collect().ok());
+        QCOMPARE((*query)->formattedDouble(*handle).value_or(-1.0), 42.0);
+
+        QCOMPARE(QString::fromStdString(formatCounterPath("GPU Engine", "eng_3D", 2, "Utilization Percentage")),
+                 QString("\\GPU Engine(eng_3D#2)\\Utilization Percentage"));
+        auto parts = parseCounterPath("\\GPU Engine(eng_3D#2)\\Utilization Percentage");
+        QVERIFY(parts.ok() && parts->instance == "eng_3D" && parts->instanceIndex == 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimulatedMachine)
+#include "test_simulated_machine.moc"
