@@ -9,6 +9,8 @@
 
 #include <thread>
 
+#include <sys/statvfs.h>
+
 using namespace zaruza::platform;
 
 class TestSystemStats : public QObject {
@@ -82,6 +84,11 @@ private slots:
         QVERIFY(disk->total > 0 && disk->free <= disk->total);
         const double expected = roundToTenth(double(disk->total - disk->free) / double(disk->total) * 100.0);
         QCOMPARE(disk->usedPercent, expected);
+        // The same share df shows: blocks reserved for others count neither as used nor free.
+        struct statvfs st {};
+        QCOMPARE(::statvfs("/", &st), 0);
+        const double used = double(st.f_blocks - st.f_bfree);
+        QVERIFY(qAbs(disk->usedPercent - used / (used + double(st.f_bavail)) * 100.0) < 1.0);
         QCOMPARE(stats.diskUsage("Q:\\").kind(), ErrorKind::NotFound);
         QVERIFY(!stats.diskUsage("C:\\no\\such\\folder").ok());
     }

@@ -116,7 +116,11 @@ Result<DiskUsage> LinuxSystemStats::diskUsage(const std::string& path)
     if (::statvfs(host->c_str(), &st) != 0)
         return Error::fromErrno(errno, path);
     DiskUsage u;
-    u.total = static_cast<std::uint64_t>(st.f_blocks) * st.f_frsize;
+    // Blocks reserved for another user (root's reserve, or a quota) are neither usable nor
+    // used by us: like df, the total is what is used plus what this user may still take, so
+    // a volume with a large reserve does not read as mostly full.
+    const std::uint64_t used_blocks = st.f_blocks > st.f_bfree ? st.f_blocks - st.f_bfree : 0;
+    u.total = (used_blocks + static_cast<std::uint64_t>(st.f_bavail)) * st.f_frsize;
     u.free = static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
     if (u.free > u.total)
         u.free = u.total;
