@@ -8,6 +8,8 @@
 #include "platform/gpu.h"
 #include "platform/launcher.h"
 #include "platform/linux/drm_perf_counters.h"
+#include "platform/linux/nvml_library.h"
+#include "platform/linux/xdg_shell.h"
 #include "platform/platform.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
@@ -214,6 +216,41 @@ private slots:
                  ErrorKind::NotFound);
         hostPlatform->shell->setAppUserModelId("Dazor0Edav.ZARUZA");
         QCOMPARE(QString::fromStdString(hostPlatform->shell->desktopFileName()), QString("Dazor0Edav.ZARUZA"));
+    }
+
+    void hostShellHandsUrisToTheDesktopHandler()
+    {
+        // Stand-in handlers in a folder of the test's own; the real ones are never run.
+        const QString tools = m_dir.filePath("handlers");
+        auto handler = [&](const QString& name, int exitCode) {
+            writeText(tools + "/" + name, QString("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"%1/%2.args\"\nexit %3\n")
+                                              .arg(tools, name).arg(exitCode).toUtf8());
+            QFile::setPermissions(tools + "/" + name, QFile::permissions(tools + "/" + name) | QFileDevice::ExeOwner);
+        };
+        handler("gio", 0);
+        XdgShell viaGio({tools.toStdString()});
+        QVERIFY(viaGio.openUri("steam://rungameid/1245620").ok());
+        QVERIFY(readAll(tools + "/gio.args").endsWith("\nopen\nsteam://rungameid/1245620\n"));
+
+        handler("xdg-open", 4);  // preferred over gio; its failure comes back
+        XdgShell viaXdg({tools.toStdString()});
+        auto failed = viaXdg.openUri("steam://rungameid/1");
+        QVERIFY(!failed.ok());
+        QCOMPARE(failed.error().osCode, 4);
+        QVERIFY(readAll(tools + "/xdg-open.args").endsWith("\nsteam://rungameid/1\n"));
+        QCOMPARE(viaXdg.openUri("-x").kind(), ErrorKind::InvalidArgument);
+
+        XdgShell none({m_dir.filePath("no-handlers").toStdString()});
+        QCOMPARE(none.openUri("steam://rungameid/1").kind(), ErrorKind::Unavailable);
+    }
+
+    void vendorLibraryIsOptional()
+    {
+        NvmlLibrary missing("libzaruza-no-such-library.so.1");
+        QCOMPARE(missing.load().kind(), ErrorKind::Unavailable);
+        QCOMPARE(missing.deviceCount().kind(), ErrorKind::Unavailable);
+        NvmlLibrary byPath("./libnvidia-ml.so.1");  // never from a folder of someone's choosing
+        QCOMPARE(byPath.load().kind(), ErrorKind::InvalidArgument);
     }
 
     void drmCardsWithABusyPercentage()
