@@ -159,6 +159,21 @@ private slots:
         QCOMPARE(reg.query(Hive::CurrentUser, kGpuKey, "C:\\A.exe").kind(), ErrorKind::NotFound);
     }
 
+    void changesMadeByOthersAreSeen()
+    {
+        const QString file = freshFile();
+        FileRegistry reg(file.toStdString());
+        QVERIFY(reg.setString(Hive::CurrentUser, "Software\\A", "mine", "1").ok());
+        // Another writer replaces the file (as a second copy of the program or a script would).
+        FileRegistry other(file.toStdString());
+        QVERIFY(other.setString(Hive::CurrentUser, "Software\\A", "theirs", "2").ok());
+        QCOMPARE(QString::fromStdString(reg.query(Hive::CurrentUser, "Software\\A", "theirs")->text), QString("2"));
+        // A later write keeps their value instead of writing back a stale copy.
+        QVERIFY(reg.setString(Hive::CurrentUser, "Software\\A", "mine", "3").ok());
+        QCOMPARE(QString::fromStdString(FileRegistry(file.toStdString()).query(Hive::CurrentUser, "Software\\A", "theirs")->text),
+                 QString("2"));
+    }
+
     void killedWriterLeavesAWholeFile()
     {
         const QString file = freshFile();

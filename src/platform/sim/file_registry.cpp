@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace zaruza::platform {
 
@@ -210,17 +211,55 @@ FileRegistry::FileRegistry(std::string filePath)
     : m_path(std::move(filePath))
 {
     if (!m_path.empty()) {
+        m_stamp = stampOf(m_path);
         const Status loaded = load();
         if (!loaded.ok())
             m_damage = loaded.error().message;
     }
 }
 
-Status FileRegistry::load()
+FileRegistry::Stamp FileRegistry::stampOf(const std::string& path)
+{
+    struct stat st {};
+    Stamp stamp;
+    if (::stat(path.c_str(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = static_cast<unsigned long long>(st.st_size);
+    stamp.mtimeSec = st.st_mtim.tv_sec;
+    stamp.mtimeNsec = st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+void FileRegistry::refresh() const
+{
+    if (m_path.empty())
+        return;
+    const Stamp now = stampOf(m_path);
+    {
+        std::shared_lock lock(m_mutex);
+        if (now == m_stamp)
+            return;
+    }
+    std::unique_lock lock(m_mutex);
+    if (now == m_stamp)
+        return;
+    m_stamp = now;
+    const Status loaded = load();
+    m_damage = loaded.ok() ? std::string() : loaded.error().message;
+}
+
+Status FileRegistry::load() const
 {
     std::error_code ec;
-    if (!std::filesystem::exists(m_path, ec))
-        return ec ? Status(Error::fromErrno(ec.value(), "registry file " + m_path)) : okStatus();
+    if (!std::filesystem::exists(m_path, ec)) {
+        if (ec)
+            return Error::fromErrno(ec.value(), "registry file " + m_path);
+        m_keys.clear();
+        return okStatus();
+    }
     const auto size = std::filesystem::file_size(m_path, ec);
     if (ec)
         return Error::fromErrno(ec.value(), "registry file " + m_path);
@@ -240,7 +279,7 @@ Status FileRegistry::load()
     if (doc.is_discarded() || !doc.is_object())
         return Error::osError(damaged);
 
-    Keys keys;
+    Keys keys;  // m_keys changes only once the whole file has been read
     for (const auto& [rawPath, body] : doc.items()) {
         const auto slash = rawPath.find('\\');
         const std::string hivePart = rawPath.substr(0, slash);
@@ -355,6 +394,7 @@ Result<RegValue> FileRegistry::query(Hive hive, const std::string& key, const st
     auto path = fullPath(hive, key);
     if (!path.ok())
         return path.error();
+    refresh();
     std::shared_lock lock(m_mutex);
     if (!m_damage.empty())
         return Error::osError(m_damage);
@@ -379,6 +419,7 @@ Status FileRegistry::change(Hive hive, const std::string& key, const std::functi
     auto path = fullPath(hive, key);
     if (!path.ok())
         return path.error();
+    refresh();
     std::unique_lock lock(m_mutex);
     if (!m_damage.empty())
         return Error::osError(m_damage);
@@ -400,6 +441,8 @@ Status FileRegistry::change(Hive hive, const std::string& key, const std::functi
     if (auto s = persist(next); !s.ok())
         return s;
     m_keys = std::move(next);
+    if (!m_path.empty())
+        m_stamp = stampOf(m_path);
     return okStatus();
 }
 
@@ -443,6 +486,7 @@ Result<std::vector<std::string>> FileRegistry::subkeys(Hive hive, const std::str
     auto path = fullPath(hive, key);
     if (!path.ok())
         return path.error();
+    refresh();
     std::shared_lock lock(m_mutex);
     if (!m_damage.empty())
         return Error::osError(m_damage);

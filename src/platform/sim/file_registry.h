@@ -57,15 +57,28 @@ private:
     };
     using Keys = std::map<std::string, Key>;  // by folded full path
 
-    Status load();
+    // What identifies one version of the file: a rename or any rewrite changes it.
+    struct Stamp {
+        bool exists = false;
+        unsigned long long device = 0, inode = 0, size = 0;
+        long long mtimeSec = 0, mtimeNsec = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp stampOf(const std::string& path);
+
+    Status load() const;
+    // Reads the file again when something else (another copy of the program, a script, a
+    // test) has replaced it since this store last read or wrote it.
+    void refresh() const;
     Status persist(const Keys& keys) const;
     Status change(Hive hive, const std::string& key,
                   const std::function<Status(Key&)>& edit);
 
     std::string m_path;
     mutable std::shared_mutex m_mutex;
-    Keys m_keys;
-    std::string m_damage;  // why the file could not be loaded; empty when it could
+    mutable Keys m_keys;
+    mutable std::string m_damage;  // why the file could not be loaded; empty when it could
+    mutable Stamp m_stamp;
 };
 
 }  // namespace zaruza::platform
