@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QEvent>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QWidget>
@@ -79,6 +81,39 @@ Qt::LayoutDirection apply_language_direction(const QString& language)
             QGuiApplication::setFont(font);
     }
     return direction;
+}
+
+namespace {
+
+class LeadingEdgeKeeper : public QObject {
+public:
+    explicit LeadingEdgeKeeper(QLabel* label) : QObject(label), m_label(label) { update(); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label && event->type() == QEvent::LayoutDirectionChange)
+            update();
+        return false;
+    }
+
+private:
+    void update()
+    {
+        const Qt::Alignment vertical = m_label->alignment() & Qt::AlignVertical_Mask;
+        const Qt::Alignment edge = m_label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+        m_label->setAlignment(vertical | edge | Qt::AlignAbsolute);
+    }
+
+    QLabel* m_label;
+};
+
+}  // namespace
+
+void keep_text_on_leading_edge(QLabel* label)
+{
+    if (!label || label->findChild<LeadingEdgeKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    label->installEventFilter(new LeadingEdgeKeeper(label));
 }
 
 }  // namespace zaruza

@@ -4,6 +4,7 @@
 #include <QString>
 #include <Qt>
 
+class QLabel;
 class QWidget;
 
 namespace zaruza {
@@ -27,5 +28,11 @@ void apply_widget_font_family(QWidget* root, const QString& language);
 // Sets UI_FONT_FAMILY, the application's layout direction and the application font's
 // family for the language; returns the direction, also before the application exists.
 Qt::LayoutDirection apply_language_direction(const QString& language);
+
+// Keeps a label's text on its leading edge (left, or right in a right-to-left layout) whatever
+// the text's own direction: with a plain leading alignment Qt lines up a Latin text such as
+// "Boost" on the left even in the Arabic interface. The label follows later direction
+// changes too; its vertical alignment is kept.
+void keep_text_on_leading_edge(QLabel* label);
 
 }  // namespace zaruza

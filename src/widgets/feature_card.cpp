@@ -1,5 +1,7 @@
 #include "widgets/feature_card.h"
 
+#include "core/fonts.h"
+
 #include "core/paths.h"
 #include "core/ui_scale.h"
 #include "widgets/arrow_button.h"
@@ -47,6 +49,8 @@ FeatureCard::FeatureCard(const QString& key_, const QString& icon_name_, QWidget
     desc->setWordWrap(true);
     desc->setMinimumHeight(38);
     desc->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    keep_text_on_leading_edge(title);
+    keep_text_on_leading_edge(desc);
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);

@@ -55,6 +55,7 @@ SidebarNavRow::SidebarNavRow(const QString& key, Callback callback, QWidget* par
     _text->setObjectName(QStringLiteral("navText"));
     _text->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
     _text->setStyleSheet(kTransparent);
+    keep_text_on_leading_edge(_text);
     layout->addWidget(_text, 1);
 }
 

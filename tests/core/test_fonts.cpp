@@ -138,6 +138,20 @@ private slots:
         QCOMPARE(title->font().family(), QString("Segoe UI"));
         QCOMPARE(option->label->font().family(), QString("Segoe UI"));
     }
+
+    void latin_text_stays_on_the_leading_edge()
+    {
+        QWidget root;
+        auto* label = new QLabel("Boost", &root);
+        label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        keep_text_on_leading_edge(label);
+        const Qt::Alignment mask = Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask;
+        QCOMPARE(label->alignment() & mask, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+        root.setLayoutDirection(Qt::RightToLeft);
+        QCOMPARE(label->alignment() & mask, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+        root.setLayoutDirection(Qt::LeftToRight);
+        QCOMPARE(label->alignment() & mask, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    }
 };
 
 int main(int argc, char** argv)
