@@ -18,8 +18,10 @@
 #include "pages/contact_dialog.h"
 #include "pages/info_page.h"
 #include "pages/settings_page.h"
+#include "pages/support_addresses.h"
 #include "platform/environment.h"
 #include "platform/platform.h"
+#include "platform/shell.h"
 #include "platform/stats.h"
 #include "processes/process_manager_page.h"
 #include "processes/process_manager_window.h"
@@ -37,7 +39,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
@@ -53,7 +54,6 @@
 #include <QStyle>
 #include <QSvgRenderer>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -79,8 +79,6 @@ const QStringList& REMEMBERED_KEYS()
                                   QStringLiteral("gaming"), QStringLiteral("settings"), QStringLiteral("about")};
     return keys;
 }
-
-const char* const DONATION_URL = "https://www.paypal.com/donate";
 
 QString nav_icon_path(const QString& key) { return icon_path(key + QStringLiteral(".svg")); }
 
@@ -856,13 +854,25 @@ void MainWindow::apply_preferences(Settings values)
 void MainWindow::_recreate_for_scale()
 {
     const QPoint position = frameGeometry().topLeft();
-    auto* replacement = new MainWindow();
+    MainWindow* replacement = nullptr;
+    try {
+        replacement = new MainWindow();
+    } catch (const std::exception& e) {
+        // The settings are saved; this window stays open and the new scale comes at the next start.
+        std::fprintf(stderr, "ZARUZA: the window could not be rebuilt for the new scale: %s\n", e.what());
+        return;
+    }
     replacement->move(position);
     replacement->show();
     replacement->select_nav(QStringLiteral("settings"));
     set_current_main_window(replacement);
     _replacement_window = replacement;
-    close();
+    // This runs inside the Save handling of this very window: it is closed, and then released,
+    // only once that handling has returned.
+    QTimer::singleShot(0, this, [this] {
+        close();
+        deleteLater();
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -961,10 +971,16 @@ void MainWindow::_sync_debloat_window()
         debloat_window->_place_right();
 }
 
-void MainWindow::_open_donation() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(DONATION_URL))); }
+void MainWindow::_open_donation()
+{
+    // The address is fixed at build time; whether a browser could be started is not reported.
+    if (const auto platform = platform::current(); platform && platform->shell)
+        (void)platform->shell->openUri(donation_url().toStdString());
+}
 
 void MainWindow::_open_contact()
 {
+    // On the stack, so the dialog is gone as soon as it closes.
     ContactDialog dialog(theme, lang, this);
     dialog.exec();
 }

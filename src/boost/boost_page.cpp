@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace zaruza {
 
 BoostPage::BoostPage(QWidget* parent) : QWidget(parent)
@@ -31,8 +33,32 @@ void BoostPage::apply(const ThemeColors& c, const TextTable& t)
     m_title->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(c.text));
 }
 
-void BoostPage::restore_cpu_boost() { calls.append(QStringLiteral("restore_cpu_boost")); }
-void BoostPage::restore_gpu_boost() { calls.append(QStringLiteral("restore_gpu_boost")); }
-void BoostPage::restore_network_boost() { calls.append(QStringLiteral("restore_network_boost")); }
+void BoostPage::_record(const QString& call)
+{
+    calls.append(call);
+    if (on_call)
+        on_call(call);
+}
+
+void BoostPage::restore_cpu_boost()
+{
+    if (!std::exchange(_cpu_boost_applied, false))
+        return;
+    _record(QStringLiteral("restore_cpu_boost"));
+}
+
+void BoostPage::restore_gpu_boost()
+{
+    if (!std::exchange(_gpu_boost_applied, false))
+        return;
+    _record(QStringLiteral("restore_gpu_boost"));
+}
+
+void BoostPage::restore_network_boost()
+{
+    if (!std::exchange(_network_boost_applied, false))
+        return;
+    _record(QStringLiteral("restore_network_boost"));
+}
 
 }  // namespace zaruza

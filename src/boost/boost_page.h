@@ -6,13 +6,15 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QTimer;
 
 namespace zaruza {
 
-// The Boost page. This version shows its title only and changes nothing on the machine, so
-// its restores have nothing to put back; it records which of them were called.
+// The Boost page. This version shows its title only and changes nothing on the machine. Its
+// restores undo only a change marked as applied (each once) and record what they undid.
 class BoostPage : public QWidget {
     Q_OBJECT
 
@@ -29,9 +31,15 @@ public:
     QTimer* _foreground_timer = nullptr;
     const ThemeColors* colors = nullptr;
     const TextTable* texts = nullptr;
+    bool _cpu_boost_applied = false;
+    bool _gpu_boost_applied = false;
+    bool _network_boost_applied = false;
     QStringList calls;
+    std::function<void(const QString&)> on_call;  // told of every recorded call
 
 private:
+    void _record(const QString& call);
+
     QLabel* m_title = nullptr;
 };
 

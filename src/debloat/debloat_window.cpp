@@ -1,5 +1,6 @@
 #include "debloat/debloat_window.h"
 
+#include "core/docking.h"
 #include "core/geometry.h"
 #include "core/texts.h"
 #include "core/themes.h"
@@ -49,13 +50,9 @@ void DebloatWindow::_place_right()
 {
     if (!m_owner)
         return;
-    const QRect frame = m_owner->frameGeometry();
     QScreen* screen = m_owner->screen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(frame.topLeft(), QSize(1 << 20, 1 << 20));
-    int x = frame.right() + 1 + 8;
-    if (x + width() > area.right() + 1)
-        x = std::max(area.left(), frame.left() - width() - 8);
-    move(x, std::max(area.top(), frame.top()));
+    move(dock_position(m_owner->frameGeometry(),
+                       screen ? std::optional<QRect>(screen->availableGeometry()) : std::nullopt, width()));
 }
 
 void DebloatWindow::showEvent(QShowEvent* event)

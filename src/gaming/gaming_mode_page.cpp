@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace zaruza {
 
 GamingModePage::GamingModePage(BoostPage* boost, const Settings& prefs, QWidget* parent)
@@ -33,15 +35,30 @@ void GamingModePage::update_metrics(const MetricsSample& values)
     latest_gpu = values.gpu;
 }
 
-void GamingModePage::shutdown() { calls.append(QStringLiteral("shutdown")); }
+void GamingModePage::_record(const QString& call)
+{
+    calls.append(call);
+    if (on_call)
+        on_call(call);
+}
 
-void GamingModePage::_apply_profile(const QString& profile) { calls.append(QStringLiteral("_apply_profile:") + profile); }
+void GamingModePage::shutdown()
+{
+    if (!_session_active)
+        return;
+    if (_fail_shutdown)
+        throw std::runtime_error("the gaming session file could not be written");
+    _session_active = false;
+    _record(QStringLiteral("shutdown"));
+}
+
+void GamingModePage::_apply_profile(const QString& profile) { _record(QStringLiteral("_apply_profile:") + profile); }
 
 void GamingModePage::scan_games()
 {
     if (_scan_busy)
         return;
-    calls.append(QStringLiteral("scan_games"));
+    _record(QStringLiteral("scan_games"));
 }
 
 }  // namespace zaruza

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -16,8 +17,9 @@ namespace zaruza {
 
 class BoostPage;
 
-// The Gaming Mode page. This version shows its title only: it holds no session, scans no
-// games and records the calls it receives.
+// The Gaming Mode page. This version shows its title only and scans no games; its session is
+// a flag (`_session_active`) that shutdown clears, and it records the calls it receives.
+// `_fail_shutdown` makes the restore fail the way a failed session-file write does.
 class GamingModePage : public QWidget {
     Q_OBJECT
 
@@ -26,7 +28,7 @@ public:
 
     void apply(const ThemeColors& colors, const TextTable& texts);
     void update_metrics(const MetricsSample& values);
-    bool is_active() const { return false; }
+    bool is_active() const { return _session_active; }
     void shutdown();
     void _apply_profile(const QString& profile);
     void scan_games();
@@ -39,9 +41,14 @@ public:
     std::optional<int> latest_gpu;
     const ThemeColors* colors = nullptr;
     const TextTable* texts = nullptr;
+    bool _session_active = false;
+    bool _fail_shutdown = false;
     QStringList calls;
+    std::function<void(const QString&)> on_call;  // told of every recorded call
 
 private:
+    void _record(const QString& call);
+
     QLabel* m_title = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "core/texts.h"
 #include "core/themes.h"
 #include "core/ui_scale.h"
+#include "pages/support_addresses.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -30,11 +31,18 @@ ContactDialog::ContactDialog(const QString& theme, const QString& lang, QWidget*
     title->setTextFormat(Qt::PlainText);
     title->setFont(ui_font(12, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color:%1; background:transparent; border:none;").arg(c.text));
+    auto* address = new QLabel(ADDRESS(), frame);
+    address->setTextFormat(Qt::PlainText);
+    address->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    address->setStyleSheet(QStringLiteral("color:%1; background:transparent; border:none;").arg(c.muted));
     auto* close = new QPushButton(QStringLiteral("OK"), frame);
     layout->addWidget(title);
+    layout->addWidget(address);
     layout->addStretch(1);
     layout->addWidget(close);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
+
+const QString& ContactDialog::ADDRESS() { return contact_address(); }
 
 }  // namespace zaruza

@@ -12,8 +12,13 @@
 #include "boost/boost_page.h"
 #include "monitoring/system_health_monitor.h"
 #include "monitoring/system_overview_monitor.h"
+#include "pages/settings_page.h"
 #include "widgets/sidebar_nav_row.h"
+#include "widgets/window_controls.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -62,47 +67,123 @@ private slots:
         init_foundation();
     }
 
+    // The settings file as the program writes it: the seven keys in order, two-space indent.
+    static QByteArray file_text(const char* language, const char* remember, const char* last_page)
+    {
+        return QByteArray("{\r\n  \"theme\": \"light\",\r\n  \"language\": \"") + language
+               + "\",\r\n  \"ui_scale\": \"standard\",\r\n  \"remember_last_page\": " + remember
+               + ",\r\n  \"last_page\": " + last_page
+               + ",\r\n  \"gaming_profile\": \"recommended\",\r\n  \"auto_game_scan\": true\r\n}";
+    }
+
     void remembered_page_data()
     {
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QString>("key");
-        QTest::addColumn<bool>("written");
+        QTest::addColumn<QByteArray>("written");  // the file afterwards; empty: nothing written
 
         const QByteArray remember = "{\"remember_last_page\": true, \"last_page\": \"home\", \"language\": \"eng\"}";
-        QTest::newRow("another remembered page") << remember << "cleaner" << true;
-        QTest::newRow("the stored page") << remember << "home" << false;
-        QTest::newRow("debloat is never stored") << remember << "debloat" << false;
-        QTest::newRow("process is never stored") << remember << "process" << false;
-        QTest::newRow("remembering off") << QByteArray("{\"remember_last_page\": false}") << "cleaner" << false;
+        QTest::newRow("another remembered page") << remember << "cleaner" << file_text("eng", "true", "\"cleaner\"");
+        QTest::newRow("info page") << remember << "about" << file_text("eng", "true", "\"about\"");
+        QTest::newRow("gaming page") << remember << "gaming" << file_text("eng", "true", "\"gaming\"");
+        QTest::newRow("the stored page") << remember << "home" << QByteArray();
+        QTest::newRow("debloat is never stored") << remember << "debloat" << QByteArray();
+        QTest::newRow("process is never stored") << remember << "process" << QByteArray();
+        QTest::newRow("remembering off") << QByteArray("{\"remember_last_page\": false}") << "cleaner" << QByteArray();
+        QTest::newRow("remembering zero") << QByteArray("{\"remember_last_page\": 0}") << "boost" << QByteArray();
+        QTest::newRow("stored page not a text")
+            << QByteArray("{\"last_page\": 5, \"language\": \"eng\"}") << "home" << file_text("eng", "true", "\"home\"");
+        QTest::newRow("remembering as a number")
+            << QByteArray("{\"remember_last_page\": 2, \"language\": \"eng\"}") << "settings"
+            << file_text("eng", "2", "\"settings\"");
     }
 
     void remembered_page()
     {
         QFETCH(QByteArray, settings);
         QFETCH(QString, key);
-        QFETCH(bool, written);
+        QFETCH(QByteArray, written);
 
         auto window = make_window(settings);
         QVERIFY(window);
         const QByteArray before = read_settings();
-        window->set_lang(QStringLiteral("ita"));  // a live switch is never stored by navigation
+        // Live switches are not stored by navigation: the file keeps the saved language and theme.
+        window->set_lang(QStringLiteral("ita"));
+        window->set_theme(QStringLiteral("dark"));
         window->select_nav(key);
 
         QCOMPARE(window->current_page_key, key);
         QCOMPARE(window->stack->currentWidget(), window->page_for(key));
+        QCOMPARE(window->page_title->text(), TEXTS().at(QStringLiteral("ita"))[key]);
         int marked = 0;
         for (SidebarNavRow* row : window->nav_buttons)
             marked += row->property("selected").toBool() ? 1 : 0;
         QCOMPARE(marked, 1);
 
-        if (!written) {
+        if (written.isEmpty()) {
             QCOMPARE(read_settings(), before);
         } else {
-            const Settings stored = load_settings();
-            QCOMPARE(stored.text("last_page"), key);
-            QCOMPARE(stored.text("language"), QStringLiteral("eng"));
+            QCOMPARE(read_settings(), written);
             QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("zaruza_settings.tmp"))));
+            // Selecting the same page again writes nothing.
+            QFile file(settings_file());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("marker");
+            file.close();
+            window->select_nav(key);
+            QCOMPARE(read_settings(), QByteArray("marker"));
         }
+        window->close();
+    }
+
+    void failed_remember_write_is_ignored()
+    {
+        auto window = make_window("{\"language\": \"eng\"}");
+        QVERIFY(window);
+        const QByteArray before = read_settings();
+        // A folder in the temporary file's place makes every write fail, whoever runs the test.
+        const QString blocker = dir.filePath(QStringLiteral("zaruza_settings.tmp"));
+        QVERIFY(QDir().mkdir(blocker));
+        window->select_nav(QStringLiteral("boost"));
+        QVERIFY(QDir().rmdir(blocker));
+        QCOMPARE(window->stack->currentWidget(), window->boost_page);
+        QCOMPARE(window->preferences.text("last_page"), QStringLiteral("boost"));
+        QCOMPARE(read_settings(), before);
+        window->close();
+    }
+
+    void live_switches()
+    {
+        auto window = make_window("{\"language\": \"eng\"}");
+        QVERIFY(window);
+        const QByteArray before = read_settings();
+        window->settings_page->show_status(QStringLiteral("saved"), QStringLiteral("success"));
+
+        window->set_theme(QStringLiteral("signature"));
+        QCOMPARE(window->theme, QStringLiteral("signature"));
+        QVERIFY(window->settings_page->theme_buttons.value(QStringLiteral("signature"))->isChecked());
+        QCOMPARE(window->settings_page->status->text(), QStringLiteral("saved"));  // a theme switch keeps it
+
+        window->set_lang(QStringLiteral("ara"));
+        QCOMPARE(window->lang, QStringLiteral("ara"));
+        QCOMPARE(window->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(window->settings_page->language_combo->currentData().toString(), QStringLiteral("ara"));
+        QCOMPARE(window->settings_page->status->text(), TEXTS().at(QStringLiteral("ara"))["settings_subtitle"]);
+        QTRY_COMPARE(window->controls->pos(), QPoint(ui_px(6), ui_px(3)));
+
+        // Names outside the tables change nothing.
+        window->set_lang(QStringLiteral("xyz"));
+        window->set_theme(QStringLiteral("blue"));
+        QCOMPARE(window->lang, QStringLiteral("ara"));
+        QCOMPARE(window->theme, QStringLiteral("signature"));
+
+        window->set_lang(QStringLiteral("eng"));
+        QCOMPARE(window->layoutDirection(), Qt::LeftToRight);
+        QTRY_COMPARE(window->controls->pos(),
+                     QPoint(window->width() - window->controls->width() - ui_px(6), ui_px(3)));
+        QCOMPARE(window->preferences.text("language"), QStringLiteral("eng"));
+        QCOMPARE(window->preferences.text("theme"), QStringLiteral("light"));
+        QCOMPARE(read_settings(), before);
         window->close();
     }
 
@@ -130,6 +211,8 @@ private slots:
         QVERIFY(window->quick->isEnabled());
         window->close();
     }
+
+    void cleanup() { QFile::remove(settings_file()); }
 
     void shutdown_stops_everything()
     {

@@ -1,0 +1,24 @@
+#include "pages/support_addresses.h"
+
+#ifndef ZARUZA_DONATION_URL
+#define ZARUZA_DONATION_URL "https://example.org/donate"
+#endif
+#ifndef ZARUZA_CONTACT_ADDRESS
+#define ZARUZA_CONTACT_ADDRESS "support@example.org"
+#endif
+
+namespace zaruza {
+
+const QString& donation_url()
+{
+    static const QString url = QStringLiteral(ZARUZA_DONATION_URL);
+    return url;
+}
+
+const QString& contact_address()
+{
+    static const QString address = QStringLiteral(ZARUZA_CONTACT_ADDRESS);
+    return address;
+}
+
+}  // namespace zaruza

@@ -1,0 +1,359 @@
+// Saving settings, the rebuild for a new scale, the shutdown sequence, the donation link and
+// the contact dialog of a main window built in-process in a temporary program folder, on
+// fake platform facilities.
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "boost/boost_page.h"
+#include "core/foundation.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "core/texts.h"
+#include "core/ui_scale.h"
+#include "debloat/debloat_window.h"
+#include "gaming/gaming_mode_page.h"
+#include "monitoring/system_health_monitor.h"
+#include "monitoring/system_overview_monitor.h"
+#include "pages/contact_dialog.h"
+#include "pages/settings_page.h"
+#include "pages/support_addresses.h"
+#include "platform/testing/fake_platform_builder.h"
+#include "processes/process_manager_window.h"
+#include "widgets/sidebar_nav_row.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace zaruza;
+using platform::testing::FakePlatformBuilder;
+
+namespace {
+
+// Tells of every close event its watched window receives.
+class CloseWatcher : public QObject {
+public:
+    explicit CloseWatcher(std::function<void()> on_close) : m_on_close(std::move(on_close)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            m_on_close();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_on_close;
+};
+
+}  // namespace
+
+class TestMainWindowLifecycle : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    FakePlatformBuilder fakes;
+    std::unique_ptr<platform::ScopedPlatform> scope;
+
+    QString settings_file() const { return dir.filePath(QStringLiteral("zaruza_settings.json")); }
+
+    QByteArray read_settings() const
+    {
+        QFile file(settings_file());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Mirrors start-up: the settings fix the scale, the application is configured, then the
+    // window is built. The caller owns the window.
+    MainWindow* make_window(const QByteArray& json)
+    {
+        QFile file(settings_file());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return nullptr;
+        file.write(json);
+        file.close();
+        const Settings settings = load_settings();
+        set_ui_scale_mode(settings.text("ui_scale"));
+        configure_application(settings);
+        return new MainWindow();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/assets"),
+                            dir.filePath(QStringLiteral("assets"))));
+        set_base_for_testing(dir.path());
+        init_foundation();
+        scope = std::make_unique<platform::ScopedPlatform>(fakes.build());
+    }
+
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("QThread.*[Dd]estroyed"))); }
+
+    void cleanup()
+    {
+        QFile::remove(settings_file());
+        QDir().rmdir(dir.filePath(QStringLiteral("zaruza_settings.tmp")));
+    }
+
+    void save_applies_live_data()
+    {
+        QTest::addColumn<QString>("target_exe");
+        QTest::addColumn<bool>("scan_busy");
+        QTest::addColumn<bool>("auto_scan");
+        QTest::addColumn<bool>("scanned");
+
+        QTest::newRow("no game chosen") << QString() << false << true << true;
+        QTest::newRow("a game chosen") << QStringLiteral("C:\\Games\\game.exe") << false << true << false;
+        QTest::newRow("a scan running") << QString() << true << true << false;
+        QTest::newRow("automatic scan off") << QString() << false << false << false;
+    }
+
+    void save_applies_live()
+    {
+        QFETCH(QString, target_exe);
+        QFETCH(bool, scan_busy);
+        QFETCH(bool, auto_scan);
+        QFETCH(bool, scanned);
+
+        std::unique_ptr<MainWindow> window(make_window("{\"language\": \"eng\", \"last_page\": \"cleaner\"}"));
+        QVERIFY(window);
+        window->gaming_page->target_exe = target_exe;
+        window->gaming_page->_scan_busy = scan_busy;
+        window->gaming_page->calls.clear();
+
+        Settings values = window->settings_page->preferences;
+        values.set("theme", QStringLiteral("dark"));
+        values.set("language", QStringLiteral("ara"));
+        values.set("gaming_profile", QStringLiteral("extreme"));
+        values.set("auto_game_scan", Json(auto_scan));
+        window->apply_preferences(values);
+
+        const QByteArray expected = QByteArray("{\r\n  \"theme\": \"dark\",\r\n  \"language\": \"ara\",\r\n"
+                                               "  \"ui_scale\": \"standard\",\r\n  \"remember_last_page\": true,\r\n"
+                                               "  \"last_page\": \"settings\",\r\n  \"gaming_profile\": \"extreme\",\r\n"
+                                               "  \"auto_game_scan\": ")
+                                    + (auto_scan ? "true" : "false") + "\r\n}";
+        QCOMPARE(read_settings(), expected);
+        QCOMPARE(window->theme, QStringLiteral("dark"));
+        QCOMPARE(window->lang, QStringLiteral("ara"));
+        QCOMPARE(window->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(window->preferences.text("last_page"), QStringLiteral("settings"));
+        QCOMPARE(window->gaming_page->preferences.text("gaming_profile"), QStringLiteral("extreme"));
+        QVERIFY(window->gaming_page->calls.contains(QStringLiteral("_apply_profile:extreme")));
+        QCOMPARE(window->gaming_page->calls.contains(QStringLiteral("scan_games")), scanned);
+        QCOMPARE(window->settings_page->status_kind, QStringLiteral("success"));
+        QCOMPARE(window->settings_page->status->text(), TEXTS().at(QStringLiteral("ara"))["settings_saved"]);
+        QCOMPARE(window->nav_buttons[0]->textLabel()->text(), TEXTS().at(QStringLiteral("ara"))["home"]);
+        QCOMPARE(current_main_window(), nullptr);  // no rebuild
+        window->close();
+    }
+
+    void failed_write_applies_nothing()
+    {
+        std::unique_ptr<MainWindow> window(make_window("{\"language\": \"eng\"}"));
+        QVERIFY(window);
+        const QByteArray before = read_settings();
+        QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("zaruza_settings.tmp"))));
+
+        Settings values = window->settings_page->preferences;
+        values.set("theme", QStringLiteral("dark"));
+        values.set("language", QStringLiteral("ita"));
+        const Settings preferences_before = window->preferences;
+        window->apply_preferences(values);
+
+        QCOMPARE(read_settings(), before);
+        const QString prefix = QStringLiteral("Unable to save settings: ");
+        const QString status = window->settings_page->status->text();
+        QVERIFY2(status.startsWith(prefix) && status.size() > prefix.size(), qPrintable(status));
+        QCOMPARE(window->settings_page->status_kind, QStringLiteral("error"));
+        QCOMPARE(window->theme, QStringLiteral("light"));
+        QCOMPARE(window->lang, QStringLiteral("eng"));
+        QVERIFY(window->preferences == preferences_before);
+        window->close();
+    }
+
+    void scale_change_refused_while_gaming()
+    {
+        std::unique_ptr<MainWindow> window(make_window("{\"language\": \"eng\"}"));
+        QVERIFY(window);
+        window->gaming_page->_session_active = true;
+        const QByteArray before = read_settings();
+
+        Settings values = window->settings_page->preferences;
+        values.set("ui_scale", QStringLiteral("large"));
+        window->apply_preferences(values);
+        QCOMPARE(read_settings(), before);
+        QCOMPARE(window->settings_page->status->text(), TEXTS().at(QStringLiteral("eng"))["gaming_scale_error"]);
+        QCOMPARE(window->settings_page->status_kind, QStringLiteral("error"));
+        QCOMPARE(window->preferences.text("ui_scale"), QStringLiteral("standard"));
+        QCOMPARE(current_main_window(), nullptr);
+
+        // The same scale during a session is saved as usual.
+        values.set("ui_scale", QStringLiteral("standard"));
+        values.set("theme", QStringLiteral("signature"));
+        window->apply_preferences(values);
+        QCOMPARE(load_settings().text("theme"), QStringLiteral("signature"));
+        QCOMPARE(window->theme, QStringLiteral("signature"));
+        window->gaming_page->_session_active = false;
+        window->close();
+    }
+
+    void new_scale_rebuilds_the_window()
+    {
+        QPointer<MainWindow> old = make_window("{\"language\": \"eng\"}");
+        QVERIFY(old);
+        set_current_main_window(old);
+        old->show();
+        old->move(140, 60);
+        QTest::qWait(0);  // the start-up work deferred to the event loop is done, as in a real run
+        QStringList log;
+        old->boost_page->_cpu_boost_applied = true;
+        old->boost_page->_network_boost_applied = true;
+        old->boost_page->on_call = [&log](const QString& call) { log.append(call); };
+        old->open_debloat_window();
+        QPointer<DebloatWindow> debloat = old->debloat_window.data();
+
+        Settings values = old->settings_page->preferences;
+        values.set("ui_scale", QStringLiteral("large"));
+        old->apply_preferences(values);
+
+        MainWindow* replacement = current_main_window();
+        QVERIFY(replacement && replacement != old);
+        QCOMPARE(old->_replacement_window.data(), replacement);
+        // The old window is still open while its own Save handling runs.
+        QVERIFY(old->isVisible());
+        QVERIFY(log.isEmpty());
+        QVERIFY(replacement->isVisible());
+        QCOMPARE(replacement->pos(), QPoint(140, 60));
+        QCOMPARE(replacement->size(), QSize(561, 875));
+        QCOMPARE(replacement->stack->currentWidget(), replacement->settings_page);
+        QCOMPARE(replacement->settings_page->status_kind, QStringLiteral("normal"));
+        QVERIFY(!replacement->debloat_window);
+
+        // Then it closes, undoing its Boost changes and taking its tool window with it, and goes.
+        QTRY_VERIFY(old.isNull());
+        QCOMPARE(log, QStringList({"restore_cpu_boost", "restore_network_boost"}));
+        QVERIFY(debloat.isNull());
+        const Settings stored = load_settings();
+        QCOMPARE(stored.text("ui_scale"), QStringLiteral("large"));
+        QCOMPARE(stored.text("last_page"), QStringLiteral("settings"));
+        QCOMPARE(UI_SCALE_MODE(), QStringLiteral("large"));
+
+        replacement->close();
+        delete replacement;
+        set_current_main_window(nullptr);
+    }
+
+    void shutdown_order_data()
+    {
+        QTest::addColumn<bool>("fail_gaming");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("every step") << false
+                                    << QStringList{"process closes after the watches stopped",
+                                                   "debloat closes", "shutdown", "restore_cpu_boost",
+                                                   "restore_gpu_boost", "restore_network_boost"};
+        QTest::newRow("session restore fails")
+            << true
+            << QStringList{"process closes after the watches stopped", "debloat closes", "restore_cpu_boost",
+                           "restore_gpu_boost", "restore_network_boost"};
+    }
+
+    void shutdown_order()
+    {
+        QFETCH(bool, fail_gaming);
+        QFETCH(QStringList, expected);
+
+        std::unique_ptr<MainWindow> window(make_window("{}"));
+        QVERIFY(window);
+        window->show();
+        window->open_process_window();
+        window->open_debloat_window();
+        QStringList log;
+        CloseWatcher process_watch([&] {
+            const bool stopped = window->system_overview_monitor->is_stopped()
+                                 && window->system_health_monitor->is_stopped()
+                                 && !window->boost_page->_foreground_timer->isActive();
+            log.append(stopped ? QStringLiteral("process closes after the watches stopped")
+                               : QStringLiteral("process closes too early"));
+        });
+        CloseWatcher debloat_watch([&] { log.append(QStringLiteral("debloat closes")); });
+        window->process_window->installEventFilter(&process_watch);
+        window->debloat_window->installEventFilter(&debloat_watch);
+        const auto record = [&log](const QString& call) { log.append(call); };
+        window->gaming_page->on_call = record;
+        window->boost_page->on_call = record;
+        window->gaming_page->_session_active = true;
+        window->gaming_page->_fail_shutdown = fail_gaming;
+        window->boost_page->_cpu_boost_applied = true;
+        window->boost_page->_gpu_boost_applied = true;
+        window->boost_page->_network_boost_applied = true;
+
+        QVERIFY(window->close());
+        QCOMPARE(log, expected);
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->process_window);  // the process window let go of itself
+        QVERIFY(window->debloat_window && !window->debloat_window->isVisible());
+
+        // The sequence run again undoes nothing twice; a session restore that failed is tried again.
+        log.clear();
+        window->gaming_page->_fail_shutdown = false;
+        QCloseEvent again;
+        QApplication::sendEvent(window.get(), &again);
+        QVERIFY(again.isAccepted());
+        QCOMPARE(log, fail_gaming ? QStringList{"shutdown"} : QStringList{});
+    }
+
+    void donation_link()
+    {
+        std::unique_ptr<MainWindow> window(make_window("{}"));
+        QVERIFY(window);
+        window->donate_btn->click();
+        const auto opened = fakes.shell().openedUris();
+        QCOMPARE(opened.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(opened[0]), donation_url());
+        QVERIFY(donation_url().startsWith(QStringLiteral("https://")));
+        window->close();
+    }
+
+    void contact_dialog_is_released()
+    {
+        std::unique_ptr<MainWindow> window(make_window("{\"language\": \"eng\"}"));
+        QVERIFY(window);
+        QString shown;
+        for (int click = 0; click < 2; ++click) {
+            QTimer::singleShot(0, window.get(), [&] {
+                const auto dialogs = window->findChildren<ContactDialog*>();
+                if (dialogs.size() != 1)
+                    return;
+                ContactDialog* dialog = dialogs.first();
+                QVERIFY(dialog->isModal() && dialog->isVisible());
+                for (QLabel* label : dialog->findChildren<QLabel*>())
+                    shown += label->text() + QLatin1Char('\n');
+                dialog->reject();
+            });
+            window->_open_contact();
+        }
+        QVERIFY(shown.contains(ContactDialog::ADDRESS()));
+        QVERIFY(window->findChildren<ContactDialog*>().isEmpty());
+        window->close();
+    }
+};
+
+QTEST_MAIN(TestMainWindowLifecycle)
+#include "test_main_window_lifecycle.moc"

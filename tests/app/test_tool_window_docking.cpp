@@ -1,0 +1,165 @@
+// The rule that docks a tool window beside the main window, and the main window's opening and
+// re-docking of its two tool windows.
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "core/docking.h"
+#include "core/foundation.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "core/ui_scale.h"
+#include "debloat/debloat_window.h"
+#include "platform/testing/fake_platform_builder.h"
+#include "processes/process_manager_window.h"
+#include "widgets/sidebar_nav_row.h"
+
+#include <QFile>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+using namespace zaruza;
+
+Q_DECLARE_METATYPE(std::optional<QRect>)
+
+class TestToolWindowDocking : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    platform::testing::FakePlatformBuilder fakes;
+    std::unique_ptr<platform::ScopedPlatform> scope;
+
+    std::unique_ptr<MainWindow> make_window(const QByteArray& json)
+    {
+        QFile file(dir.filePath(QStringLiteral("zaruza_settings.json")));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return nullptr;
+        file.write(json);
+        file.close();
+        const Settings settings = load_settings();
+        set_ui_scale_mode(settings.text("ui_scale"));
+        configure_application(settings);
+        return std::make_unique<MainWindow>();
+    }
+
+    static QPoint expected_dock(const QWidget& tool, const MainWindow& owner)
+    {
+        return dock_position(owner.frameGeometry(), owner.screen()->availableGeometry(), tool.width());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/assets"),
+                            dir.filePath(QStringLiteral("assets"))));
+        set_base_for_testing(dir.path());
+        init_foundation();
+        scope = std::make_unique<platform::ScopedPlatform>(fakes.build());
+    }
+
+    void rule_data()
+    {
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<std::optional<QRect>>("area");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QPoint>("position");
+
+        const QRect screen(0, 0, 1920, 1040);
+        QTest::newRow("room on the right") << QRect(100, 50, 488, 761) << std::optional(screen) << 920 << QPoint(596, 50);
+        QTest::newRow("ends on the area's edge")
+            << QRect(0, 0, 488, 761) << std::optional(QRect(0, 0, 1416, 900)) << 920 << QPoint(496, 0);
+        QTest::newRow("one pixel too wide")
+            << QRect(600, 0, 488, 761) << std::optional(QRect(0, 0, 2015, 900)) << 920 << QPoint(0, 0);
+        QTest::newRow("goes to the left") << QRect(1200, 100, 488, 761) << std::optional(screen) << 920
+                                          << QPoint(272, 100);
+        QTest::newRow("never left of the area")
+            << QRect(2400, 30, 488, 761) << std::optional(QRect(1920, 0, 1920, 1080)) << 1058 << QPoint(1920, 30);
+        QTest::newRow("left on a second screen")
+            << QRect(3000, 30, 488, 761) << std::optional(QRect(1920, 0, 1920, 1080)) << 920 << QPoint(2072, 30);
+        QTest::newRow("owner above the area") << QRect(100, -40, 488, 761) << std::optional(QRect(0, 24, 1920, 1016))
+                                              << 760 << QPoint(596, 24);
+        QTest::newRow("no screen known") << QRect(1500, -5, 488, 761) << std::optional<QRect>() << 920
+                                         << QPoint(1996, -5);
+    }
+
+    void rule()
+    {
+        QFETCH(QRect, owner);
+        QFETCH(std::optional<QRect>, area);
+        QFETCH(int, width);
+        QFETCH(QPoint, position);
+        QCOMPARE(dock_position(owner, area, width), position);
+    }
+
+    void opening_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QSize>("process_size");
+        QTest::addColumn<QSize>("debloat_size");
+
+        QTest::newRow("compact") << "compact" << QSize(828, 685) << QSize(684, 685);
+        QTest::newRow("large") << "large" << QSize(1058, 875) << QSize(874, 875);
+    }
+
+    void opening()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QSize, process_size);
+        QFETCH(QSize, debloat_size);
+
+        auto window = make_window("{\"ui_scale\": \"" + mode.toUtf8() + "\", \"theme\": \"dark\", \"language\": \"eng\"}");
+        QVERIFY(window);
+        window->show();
+        window->move(30, 20);
+        window->select_nav(QStringLiteral("process"));
+        ProcessManagerWindow* process = window->process_window;
+        QVERIFY(process && process->isVisible());
+        QCOMPARE(process->size(), process_size);
+        QCOMPARE(process->theme, QStringLiteral("dark"));
+        QCOMPARE(window->stack->currentWidget(), window->page_for(QStringLiteral("process")));
+        for (SidebarNavRow* row : window->nav_buttons)
+            QCOMPARE(row->property("selected").toBool(), row == window->nav_buttons[4]);
+        QCOMPARE(process->pos(), expected_dock(*process, *window));
+
+        // A second opening keeps the window and its size.
+        process->resize(process_size + QSize(10, 10));
+        window->set_theme(QStringLiteral("signature"));
+        window->open_process_window();
+        QCOMPARE(window->process_window.data(), process);
+        QCOMPARE(process->size(), process_size + QSize(10, 10));
+        QCOMPARE(process->theme, QStringLiteral("signature"));
+
+        window->open_debloat_window();
+        DebloatWindow* debloat = window->debloat_window;
+        QVERIFY(debloat && debloat->isVisible());
+        QCOMPARE(debloat->size(), debloat_size);
+
+        // A move of the main window re-docks both.
+        window->move(60, 40);
+        QTRY_COMPARE(window->pos(), QPoint(60, 40));
+        QTRY_COMPARE(debloat->pos(), expected_dock(*debloat, *window));
+        QTRY_COMPARE(process->pos(), expected_dock(*process, *window));
+
+        // A closed process window is replaced by a new one; the debloat window is kept.
+        process->close();
+        QVERIFY(!window->process_window);
+        debloat->close();
+        QVERIFY(!debloat->isVisible());
+        window->set_lang(QStringLiteral("ita"));
+        window->open_debloat_window();
+        QCOMPARE(window->debloat_window.data(), debloat);
+        QCOMPARE(debloat->lang, QStringLiteral("ita"));
+        window->open_process_window();
+        QVERIFY(window->process_window && window->process_window.data() != process);
+        QCOMPARE(window->process_window->size(), process_size);
+        window->close();
+    }
+};
+
+QTEST_MAIN(TestToolWindowDocking)
+#include "test_tool_window_docking.moc"
