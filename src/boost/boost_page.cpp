@@ -1,6 +1,6 @@
 #include "boost/boost_page.h"
 
-#include "core/ui_scale.h"
+#include "widgets/page_title.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -14,9 +14,7 @@ BoostPage::BoostPage(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_title = new QLabel(this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(ui_font(14, QFont::Bold));
+    m_title = make_page_title(this);
     layout->addWidget(m_title);
     layout->addStretch(1);
 
@@ -29,8 +27,7 @@ void BoostPage::apply(const ThemeColors& c, const TextTable& t)
 {
     colors = &c;
     texts = &t;
-    m_title->setText(t[QStringLiteral("boost")]);
-    m_title->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(c.text));
+    set_page_title(m_title, t[QStringLiteral("boost")], c);
 }
 
 void BoostPage::_record(const QString& call)

@@ -1,6 +1,6 @@
 #include "cleaner/cleaner_page.h"
 
-#include "core/ui_scale.h"
+#include "widgets/page_title.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -12,12 +12,8 @@ CleanerPage::CleanerPage(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_title = new QLabel(this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(ui_font(14, QFont::Bold));
-    status = new QLabel(this);
-    status->setTextFormat(Qt::PlainText);
-    status->setWordWrap(true);
+    m_title = make_page_title(this);
+    status = make_status_line(this);
     layout->addWidget(m_title);
     layout->addWidget(status);
     layout->addStretch(1);
@@ -27,9 +23,8 @@ void CleanerPage::apply(const ThemeColors& c, const TextTable& t)
 {
     colors = &c;
     texts = &t;
-    m_title->setText(t[QStringLiteral("cleaner")]);
-    m_title->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(c.text));
-    status->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(c.muted));
+    set_page_title(m_title, t[QStringLiteral("cleaner")], c);
+    status->setStyleSheet(text_color_sheet(c.muted));
 }
 
 void CleanerPage::start(bool clean)

@@ -1,41 +1,12 @@
 #include "debloat/debloat_page.h"
 
-#include "core/ui_scale.h"
-
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <utility>
 
 namespace zaruza {
 
 DebloatPage::DebloatPage(std::function<void()> open_callback, QWidget* parent)
-    : QFrame(parent), m_open_callback(std::move(open_callback))
+    : StandInLauncherPage(std::move(open_callback), QStringLiteral("debloat"), QStringLiteral("open_debloat"), parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_title = new QLabel(this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(ui_font(14, QFont::Bold));
-    open_btn = new QPushButton(this);
-    open_btn->setCursor(Qt::PointingHandCursor);
-    open_btn->setFixedHeight(40);
-    layout->addWidget(m_title);
-    layout->addWidget(open_btn);
-    layout->addStretch(1);
-    connect(open_btn, &QPushButton::clicked, this, [this] {
-        if (m_open_callback)
-            m_open_callback();
-    });
-}
-
-void DebloatPage::apply(const ThemeColors& c, const TextTable& t)
-{
-    setStyleSheet(QStringLiteral("QFrame { background:transparent; border:none; }"));
-    m_title->setText(t[QStringLiteral("debloat")]);
-    m_title->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(c.text));
-    open_btn->setText(t[QStringLiteral("open_debloat")]);
-    open_btn->setStyleSheet(QStringLiteral("QPushButton { background:%1; color:#FFFFFF; border:none; border-radius:8px; }")
-                                .arg(c.primary));
 }
 
 }  // namespace zaruza

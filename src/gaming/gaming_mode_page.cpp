@@ -1,6 +1,6 @@
 #include "gaming/gaming_mode_page.h"
 
-#include "core/ui_scale.h"
+#include "widgets/page_title.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,9 +14,7 @@ GamingModePage::GamingModePage(BoostPage* boost, const Settings& prefs, QWidget*
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_title = new QLabel(this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(ui_font(14, QFont::Bold));
+    m_title = make_page_title(this);
     layout->addWidget(m_title);
     layout->addStretch(1);
 }
@@ -25,8 +23,7 @@ void GamingModePage::apply(const ThemeColors& c, const TextTable& t)
 {
     colors = &c;
     texts = &t;
-    m_title->setText(t[QStringLiteral("gaming")]);
-    m_title->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(c.text));
+    set_page_title(m_title, t[QStringLiteral("gaming")], c);
 }
 
 void GamingModePage::update_metrics(const MetricsSample& values)

@@ -1,7 +1,7 @@
 #include "pages/info_page.h"
 
 #include "core/paths.h"
-#include "core/ui_scale.h"
+#include "widgets/page_title.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,9 +13,7 @@ InfoPage::InfoPage(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 2);
-    m_title = new QLabel(this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(ui_font(14, QFont::Bold));
+    m_title = make_page_title(this);
     contact_btn = new QPushButton(this);
     contact_btn->setCursor(Qt::PointingHandCursor);
     rights = new QLabel(this);
@@ -29,11 +27,10 @@ InfoPage::InfoPage(QWidget* parent) : QWidget(parent)
 
 void InfoPage::apply(const ThemeColors& c, const TextTable& t)
 {
-    m_title->setText(t[QStringLiteral("about")]);
-    m_title->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(c.text));
+    set_page_title(m_title, t[QStringLiteral("about")], c);
     contact_btn->setText(t[QStringLiteral("contact_us")]);
     rights->setText(t[QStringLiteral("info_copyright")]);
-    rights->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(c.muted));
+    rights->setStyleSheet(text_color_sheet(c.muted));
 }
 
 }  // namespace zaruza

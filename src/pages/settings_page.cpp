@@ -1,6 +1,6 @@
 #include "pages/settings_page.h"
 
-#include "core/ui_scale.h"
+#include "widgets/page_title.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -15,12 +15,8 @@ SettingsPage::SettingsPage(const Settings& prefs, QWidget* parent) : QWidget(par
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_title = new QLabel(this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(ui_font(14, QFont::Bold));
-    status = new QLabel(this);
-    status->setTextFormat(Qt::PlainText);
-    status->setWordWrap(true);
+    m_title = make_page_title(this);
+    status = make_status_line(this);
 
     language_combo = new QComboBox(this);
     for (const LanguageOption& option : LANGUAGE_OPTIONS())
@@ -92,8 +88,7 @@ void SettingsPage::apply(const ThemeColors& c, const TextTable& t)
 {
     colors = &c;
     texts = &t;
-    m_title->setText(t[QStringLiteral("settings")]);
-    m_title->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(c.text));
+    set_page_title(m_title, t[QStringLiteral("settings")], c);
     library_btn->setText(t[QStringLiteral("gaming")]);
     reset_btn->setText(t[QStringLiteral("reset")]);
     save_btn->setText(t[QStringLiteral("save_changes")]);
@@ -121,7 +116,7 @@ void SettingsPage::_color_status()
         color = (&c == &THEMES().light) ? QStringLiteral("#D1495B") : QStringLiteral("#FF8B96");
     else if (status_kind == u"info")
         color = c.primary;
-    status->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(color));
+    status->setStyleSheet(text_color_sheet(color));
 }
 
 }  // namespace zaruza
