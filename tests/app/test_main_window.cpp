@@ -2,11 +2,10 @@
 // assets are the program's own.
 
 #include "app/health_card.h"
+#include "app_test_support.h"
+
 #include "app/main_window.h"
-#include "app/startup.h"
-#include "core/foundation.h"
 #include "core/geometry.h"
-#include "core/paths.h"
 #include "core/settings.h"
 #include "core/texts.h"
 #include "core/themes.h"
@@ -68,38 +67,26 @@ class TestMainWindow : public QObject {
 
     QTemporaryDir dir;
 
-    void write_settings(const QByteArray& json)
-    {
-        QFile file(dir.filePath(QStringLiteral("zaruza_settings.json")));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(json);
-    }
+    void write_settings(const QByteArray& json) { QVERIFY(app_test::write_settings(dir, json)); }
 
-    // Mirrors start-up: the settings fix the scale, the application is configured, then the
-    // window is built.
     std::unique_ptr<MainWindow> make_window(const QByteArray& json)
     {
         write_settings(json);
-        const Settings settings = load_settings();
-        set_ui_scale_mode(settings.text("ui_scale"));
-        configure_application(settings);
-        return std::make_unique<MainWindow>();
+        return app_test::start_main_window();
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        const QString assets = QCoreApplication::applicationDirPath() + QStringLiteral("/assets");
-        QVERIFY(QFile::link(assets, dir.filePath(QStringLiteral("assets"))));
-        set_base_for_testing(dir.path());
-        init_foundation();
+        QVERIFY(app_test::link_assets(dir));
+        app_test::enter_program_folder(dir);
     }
 
     // A window that leaves a thread running when it goes would print this warning.
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("QThread.*[Dd]estroyed"))); }
 
-    void cleanup() { QFile::remove(dir.filePath(QStringLiteral("zaruza_settings.json"))); }
+    void cleanup() { QFile::remove(app_test::settings_file(dir)); }
 
     void structure()
     {

@@ -1,11 +1,8 @@
 // The frameless main window's rounded shape and its dragging by the top strip.
 
+#include "app_test_support.h"
+
 #include "app/main_window.h"
-#include "app/startup.h"
-#include "core/foundation.h"
-#include "core/paths.h"
-#include "core/settings.h"
-#include "core/ui_scale.h"
 #include "platform/testing/fake_platform_builder.h"
 
 #include <QFile>
@@ -25,18 +22,7 @@ class TestMainWindowFrame : public QObject {
     platform::testing::FakePlatformBuilder fakes;
     std::unique_ptr<platform::ScopedPlatform> scope;
 
-    std::unique_ptr<MainWindow> make_window(const QByteArray& json)
-    {
-        QFile file(dir.filePath(QStringLiteral("zaruza_settings.json")));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return nullptr;
-        file.write(json);
-        file.close();
-        const Settings settings = load_settings();
-        set_ui_scale_mode(settings.text("ui_scale"));
-        configure_application(settings);
-        return std::make_unique<MainWindow>();
-    }
+    std::unique_ptr<MainWindow> make_window(const QByteArray& json) { return app_test::make_window(dir, json); }
 
     // Sends a mouse event at a point of the window; returns whether the window took it.
     static bool send(MainWindow& window, QEvent::Type type, QPointF local, Qt::MouseButton button,
@@ -53,10 +39,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        QVERIFY(QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/assets"),
-                            dir.filePath(QStringLiteral("assets"))));
-        set_base_for_testing(dir.path());
-        init_foundation();
+        QVERIFY(app_test::link_assets(dir));
+        app_test::enter_program_folder(dir);
         scope = std::make_unique<platform::ScopedPlatform>(fakes.build());
     }
 

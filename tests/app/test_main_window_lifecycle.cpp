@@ -2,11 +2,10 @@
 // the contact dialog of a main window built in-process in a temporary program folder, on
 // fake platform facilities.
 
+#include "app_test_support.h"
+
 #include "app/main_window.h"
-#include "app/startup.h"
 #include "boost/boost_page.h"
-#include "core/foundation.h"
-#include "core/paths.h"
 #include "core/settings.h"
 #include "core/texts.h"
 #include "core/ui_scale.h"
@@ -68,37 +67,19 @@ class TestMainWindowLifecycle : public QObject {
     FakePlatformBuilder fakes;
     std::unique_ptr<platform::ScopedPlatform> scope;
 
-    QString settings_file() const { return dir.filePath(QStringLiteral("zaruza_settings.json")); }
-
-    QByteArray read_settings() const
-    {
-        QFile file(settings_file());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QString settings_file() const { return app_test::settings_file(dir); }
+    QByteArray read_settings() const { return app_test::read_settings(dir); }
 
     // Mirrors start-up: the settings fix the scale, the application is configured, then the
     // window is built. The caller owns the window.
-    MainWindow* make_window(const QByteArray& json)
-    {
-        QFile file(settings_file());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return nullptr;
-        file.write(json);
-        file.close();
-        const Settings settings = load_settings();
-        set_ui_scale_mode(settings.text("ui_scale"));
-        configure_application(settings);
-        return new MainWindow();
-    }
+    MainWindow* make_window(const QByteArray& json) { return app_test::make_window(dir, json).release(); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        QVERIFY(QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/assets"),
-                            dir.filePath(QStringLiteral("assets"))));
-        set_base_for_testing(dir.path());
-        init_foundation();
+        QVERIFY(app_test::link_assets(dir));
+        app_test::enter_program_folder(dir);
         scope = std::make_unique<platform::ScopedPlatform>(fakes.build());
     }
 

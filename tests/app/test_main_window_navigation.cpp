@@ -1,11 +1,10 @@
 // Navigation, the remembered page, the quick-scan button and the shutdown of a main window
 // built in-process in a temporary program folder.
 
+#include "app_test_support.h"
+
 #include "app/main_window.h"
-#include "app/startup.h"
 #include "cleaner/cleaner_page.h"
-#include "core/foundation.h"
-#include "core/paths.h"
 #include "core/settings.h"
 #include "core/texts.h"
 #include "core/ui_scale.h"
@@ -36,35 +35,17 @@ class TestMainWindowNavigation : public QObject {
 
     QTemporaryDir dir;
 
-    QString settings_file() const { return dir.filePath(QStringLiteral("zaruza_settings.json")); }
+    QString settings_file() const { return app_test::settings_file(dir); }
+    QByteArray read_settings() const { return app_test::read_settings(dir); }
 
-    QByteArray read_settings() const
-    {
-        QFile file(settings_file());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    std::unique_ptr<MainWindow> make_window(const QByteArray& json)
-    {
-        QFile file(settings_file());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return nullptr;
-        file.write(json);
-        file.close();
-        const Settings settings = load_settings();
-        set_ui_scale_mode(settings.text("ui_scale"));
-        configure_application(settings);
-        return std::make_unique<MainWindow>();
-    }
+    std::unique_ptr<MainWindow> make_window(const QByteArray& json) { return app_test::make_window(dir, json); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        QVERIFY(QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/assets"),
-                            dir.filePath(QStringLiteral("assets"))));
-        set_base_for_testing(dir.path());
-        init_foundation();
+        QVERIFY(app_test::link_assets(dir));
+        app_test::enter_program_folder(dir);
     }
 
     // The settings file as the program writes it: the seven keys in order, two-space indent.

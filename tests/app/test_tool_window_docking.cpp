@@ -1,13 +1,10 @@
 // The rule that docks a tool window beside the main window, and the main window's opening and
 // re-docking of its two tool windows.
 
+#include "app_test_support.h"
+
 #include "app/main_window.h"
-#include "app/startup.h"
 #include "core/docking.h"
-#include "core/foundation.h"
-#include "core/paths.h"
-#include "core/settings.h"
-#include "core/ui_scale.h"
 #include "debloat/debloat_window.h"
 #include "platform/testing/fake_platform_builder.h"
 #include "processes/process_manager_window.h"
@@ -33,18 +30,7 @@ class TestToolWindowDocking : public QObject {
     platform::testing::FakePlatformBuilder fakes;
     std::unique_ptr<platform::ScopedPlatform> scope;
 
-    std::unique_ptr<MainWindow> make_window(const QByteArray& json)
-    {
-        QFile file(dir.filePath(QStringLiteral("zaruza_settings.json")));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return nullptr;
-        file.write(json);
-        file.close();
-        const Settings settings = load_settings();
-        set_ui_scale_mode(settings.text("ui_scale"));
-        configure_application(settings);
-        return std::make_unique<MainWindow>();
-    }
+    std::unique_ptr<MainWindow> make_window(const QByteArray& json) { return app_test::make_window(dir, json); }
 
     static QPoint expected_dock(const QWidget& tool, const MainWindow& owner)
     {
@@ -55,10 +41,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        QVERIFY(QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/assets"),
-                            dir.filePath(QStringLiteral("assets"))));
-        set_base_for_testing(dir.path());
-        init_foundation();
+        QVERIFY(app_test::link_assets(dir));
+        app_test::enter_program_folder(dir);
         scope = std::make_unique<platform::ScopedPlatform>(fakes.build());
     }
 
