@@ -1,5 +1,6 @@
 #include "platform/linux/linux_file_system.h"
 
+#include "platform/linux/fd_reader.h"
 #include "platform/winpath.h"
 
 #include <dirent.h>
@@ -286,25 +287,12 @@ Result<std::string> LinuxFileSystem::readFile(const std::string& path) const
         return Error::accessDenied("access denied: " + path + " is a folder", EISDIR);
     }
     std::string out;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            return Error::fromErrno(err, path);
-        }
-        if (n == 0)
-            break;
-        out.append(buf, static_cast<std::size_t>(n));
-        if (out.size() > kMaxReadBytes) {
-            ::close(fd);
-            return Error::osError("file too large to read: " + path, EFBIG);
-        }
-    }
+    const int err = readToEnd(fd, out, {.maxBytes = kMaxReadBytes});
     ::close(fd);
+    if (err == kReadTooLarge)
+        return Error::osError("file too large to read: " + path, EFBIG);
+    if (err != 0)
+        return Error::fromErrno(err, path);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/linux/linux_process_table.h"
 
+#include "platform/linux/fd_reader.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -48,25 +50,11 @@ int readAt(int dirfd, const char* name, std::string& out, unsigned* owner = null
         if (::fstat(fd, &sb) == 0)
             *owner = sb.st_uid;
     }
-    out.clear();
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            return err;
-        }
-        out.append(buf, static_cast<std::size_t>(n));
-        // /proc files hand out whole records: a short read is the end, which saves the
-        // extra read that would only return 0.
-        if (static_cast<std::size_t>(n) < sizeof buf)
-            break;
-    }
+    // /proc files hand out whole records: a short read is the end, which saves the extra
+    // read that would only return 0.
+    const int err = readToEnd(fd, out, {.chunk = 4096, .shortReadEnds = true});
     ::close(fd);
-    return 0;
+    return err;
 }
 
 int readLinkAt(int dirfd, const char* name, std::string& out)

@@ -1,5 +1,7 @@
 #include "platform/sim/atomic_file.h"
 
+#include "platform/linux/fd_reader.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -102,25 +104,12 @@ Result<std::string> readWholeFile(const std::string& file, std::size_t maxBytes)
     if (fd < 0)
         return Error::fromErrno(errno, file);
     std::string out;
-    char buf[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            return Error::fromErrno(err, file);
-        }
-        if (n == 0)
-            break;
-        out.append(buf, static_cast<std::size_t>(n));
-        if (out.size() > maxBytes) {
-            ::close(fd);
-            return Error::osError(file + " is too large");
-        }
-    }
+    const int err = readToEnd(fd, out, {.maxBytes = maxBytes});
     ::close(fd);
+    if (err == kReadTooLarge)
+        return Error::osError(file + " is too large");
+    if (err != 0)
+        return Error::fromErrno(err, file);
     return out;
 }
 
