@@ -1,6 +1,6 @@
 #include "platform/linux/drm_perf_counters.h"
 
-#include "platform/winpath.h"
+#include "platform/sampled_perf_query.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,11 +11,6 @@
 namespace zaruza::platform {
 
 namespace {
-
-bool isGpuEngine(const std::string& object)
-{
-    return winpath::equalsIgnoreCase(object, kGpuEngineObject);
-}
 
 std::string busyFile(const std::string& folder, const std::string& card)
 {
@@ -38,65 +33,30 @@ std::optional<double> readBusy(const std::string& file)
     return static_cast<double>(value);
 }
 
-class DrmPerfQuery : public PerfQuery {
+class DrmPerfQuery : public SampledPerfQuery {
 public:
-    explicit DrmPerfQuery(std::string folder) : m_folder(std::move(folder)) {}
-
-    Result<CounterHandle> addCounter(const std::string& path) override
+    explicit DrmPerfQuery(std::string folder)
+        : SampledPerfQuery("the GPU no longer reports its load"), m_folder(std::move(folder))
     {
-        if (m_closed)
-            return Error::invalidArgument("the query is closed");
-        auto parts = parseCounterPath(path);
-        if (!parts.ok())
-            return parts.error();
-        if (!isGpuEngine(parts->object) || !winpath::equalsIgnoreCase(parts->counter, kUtilizationCounter)
-            || parts->instanceIndex != 0 || !readBusy(busyFile(m_folder, parts->instance)))
-            return Error::notFound("no such counter: " + path);
-        m_cards.push_back({parts->instance, std::nullopt, false});
-        return m_cards.size() - 1;
-    }
-
-    Status collect() override
-    {
-        if (m_closed)
-            return Error::invalidArgument("the query is closed");
-        if (m_cards.empty())
-            return Error::notFound("the query has no counters");
-        for (auto& c : m_cards) {
-            c.sample = readBusy(busyFile(m_folder, c.card));
-            c.collected = true;
-        }
-        return okStatus();
-    }
-
-    Result<double> formattedDouble(CounterHandle counter) override
-    {
-        if (m_closed || counter >= m_cards.size())
-            return Error::invalidArgument("no such counter handle");
-        if (!m_cards[counter].collected)
-            return Error::unavailable("the counter has no data yet");
-        if (!m_cards[counter].sample)
-            return Error::notFound("the GPU no longer reports its load");
-        return *m_cards[counter].sample;
-    }
-
-    Status close() override
-    {
-        if (m_closed)
-            return Error::invalidArgument("the query is already closed");
-        m_closed = true;
-        return okStatus();
     }
 
 private:
-    struct Card {
-        std::string card;
-        std::optional<double> sample;
-        bool collected;
-    };
+    Status check(const CounterPathParts& parts, const std::string& path) override
+    {
+        if (parts.instanceIndex != 0 || !readBusy(busyFile(m_folder, parts.instance)))
+            return Error::notFound("no such counter: " + path);
+        return okStatus();
+    }
+
+    Result<std::vector<std::optional<double>>> sample(const std::vector<CounterPathParts>& counters) override
+    {
+        std::vector<std::optional<double>> values;
+        for (const auto& c : counters)
+            values.push_back(readBusy(busyFile(m_folder, c.instance)));
+        return values;
+    }
+
     std::string m_folder;
-    std::vector<Card> m_cards;
-    bool m_closed = false;
 };
 
 }  // namespace
@@ -113,7 +73,7 @@ Result<std::unique_ptr<PerfQuery>> DrmPerfCounters::openQuery()
 
 Result<std::vector<std::string>> DrmPerfCounters::instances(const std::string& object)
 {
-    if (!isGpuEngine(object))
+    if (!isGpuEngineObject(object))
         return Error::notFound("no such performance object: " + object);
     std::vector<std::pair<unsigned, std::string>> cards;
     std::error_code ec;
@@ -138,9 +98,7 @@ Result<std::vector<std::string>> DrmPerfCounters::instances(const std::string& o
 Result<std::string> DrmPerfCounters::makeCounterPath(const std::string& object, const std::string& instance,
                                                      unsigned instanceIndex, const std::string& counter)
 {
-    if (object.empty() || counter.empty())
-        return Error::invalidArgument("a counter path needs an object and a counter");
-    return formatCounterPath(object, instance, instanceIndex, counter);
+    return makeGpuCounterPath(object, instance, instanceIndex, counter);
 }
 
 }  // namespace zaruza::platform

@@ -1,5 +1,6 @@
 #include "platform/sim/sim_perf_counters.h"
 
+#include "platform/sampled_perf_query.h"
 #include "platform/sim/atomic_file.h"
 #include "platform/winpath.h"
 
@@ -13,76 +14,31 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-bool isGpuEngine(const std::string& object)
-{
-    return winpath::equalsIgnoreCase(object, kGpuEngineObject);
-}
-
-class SimPerfQuery : public PerfQuery {
+class SimPerfQuery : public SampledPerfQuery {
 public:
-    explicit SimPerfQuery(std::string file) : m_file(std::move(file)) {}
-
-    Result<CounterHandle> addCounter(const std::string& path) override
-    {
-        if (m_closed)
-            return Error::invalidArgument("the query is closed");
-        auto parts = parseCounterPath(path);
-        if (!parts.ok())
-            return parts.error();
-        if (!isGpuEngine(parts->object) || !winpath::equalsIgnoreCase(parts->counter, kUtilizationCounter))
-            return Error::notFound("no such counter: " + path);
-        auto engines = SimPerfCounters::readEngines(m_file);
-        if (!engines.ok())
-            return engines.error();
-        if (!value(*engines, parts->instance, parts->instanceIndex))
-            return Error::notFound("no such instance: " + path);
-        m_counters.push_back({parts->instance, parts->instanceIndex, std::nullopt, false});
-        return m_counters.size() - 1;
-    }
-
-    Status collect() override
-    {
-        if (m_closed)
-            return Error::invalidArgument("the query is closed");
-        if (m_counters.empty())
-            return Error::notFound("the query has no counters");
-        auto engines = SimPerfCounters::readEngines(m_file);
-        if (!engines.ok())
-            return engines.error();
-        for (auto& c : m_counters) {
-            c.sample = value(*engines, c.instance, c.index);
-            c.collected = true;
-        }
-        return okStatus();
-    }
-
-    Result<double> formattedDouble(CounterHandle counter) override
-    {
-        if (m_closed || counter >= m_counters.size())
-            return Error::invalidArgument("no such counter handle");
-        const auto& c = m_counters[counter];
-        if (!c.collected)
-            return Error::unavailable("the counter has no data yet");
-        if (!c.sample)
-            return Error::notFound("the instance is gone");
-        return *c.sample;
-    }
-
-    Status close() override
-    {
-        if (m_closed)
-            return Error::invalidArgument("the query is already closed");
-        m_closed = true;
-        return okStatus();
-    }
+    explicit SimPerfQuery(std::string file) : SampledPerfQuery("the instance is gone"), m_file(std::move(file)) {}
 
 private:
-    struct Counter {
-        std::string instance;
-        unsigned index;
-        std::optional<double> sample;
-        bool collected;
-    };
+    Status check(const CounterPathParts& parts, const std::string& path) override
+    {
+        auto engines = SimPerfCounters::readEngines(m_file);
+        if (!engines.ok())
+            return engines.error();
+        if (!value(*engines, parts.instance, parts.instanceIndex))
+            return Error::notFound("no such instance: " + path);
+        return okStatus();
+    }
+
+    Result<std::vector<std::optional<double>>> sample(const std::vector<CounterPathParts>& counters) override
+    {
+        auto engines = SimPerfCounters::readEngines(m_file);
+        if (!engines.ok())
+            return engines.error();
+        std::vector<std::optional<double>> values;
+        for (const auto& c : counters)
+            values.push_back(value(*engines, c.instance, c.instanceIndex));
+        return values;
+    }
 
     // The value of the index-th engine with that instance name.
     static std::optional<double> value(const std::vector<SimPerfCounters::Engine>& engines,
@@ -100,8 +56,6 @@ private:
     }
 
     std::string m_file;
-    std::vector<Counter> m_counters;
-    bool m_closed = false;
 };
 
 }  // namespace
@@ -142,7 +96,7 @@ Result<std::unique_ptr<PerfQuery>> SimPerfCounters::openQuery()
 
 Result<std::vector<std::string>> SimPerfCounters::instances(const std::string& object)
 {
-    if (!isGpuEngine(object))
+    if (!isGpuEngineObject(object))
         return Error::notFound("no such performance object: " + object);
     auto engines = readEngines(m_file);
     if (!engines.ok())
@@ -156,9 +110,7 @@ Result<std::vector<std::string>> SimPerfCounters::instances(const std::string& o
 Result<std::string> SimPerfCounters::makeCounterPath(const std::string& object, const std::string& instance,
                                                      unsigned instanceIndex, const std::string& counter)
 {
-    if (object.empty() || counter.empty())
-        return Error::invalidArgument("a counter path needs an object and a counter");
-    return formatCounterPath(object, instance, instanceIndex, counter);
+    return makeGpuCounterPath(object, instance, instanceIndex, counter);
 }
 
 }  // namespace zaruza::platform
