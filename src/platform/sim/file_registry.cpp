@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -364,6 +365,30 @@ bool exists(const Keys& keys, const std::string& folded)
     return it != keys.end() && it->first.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Why the key at `path` cannot be used: the file is damaged, the key is denied or, when
+// `mustExist`, it does not exist. nullopt when it can be used.
+template <class Keys>
+std::optional<Error> refusal(const Keys& keys, const std::string& damage, const std::string& folded,
+                             const std::string& path, bool mustExist)
+{
+    if (!damage.empty())
+        return Error::osError(damage);
+    auto it = keys.find(folded);
+    if (it != keys.end() && it->second.denied)
+        return Error::accessDenied("access to registry key " + path + " is denied", 5);
+    if (mustExist && !exists(keys, folded))
+        return Error::notFound("registry key " + path + " does not exist", 2);
+    return std::nullopt;
+}
+
+// The value of that name, letter case aside; values.end() when there is none.
+template <class Values>
+auto findValue(Values& values, const std::string& name)
+{
+    const std::string folded = fold(name);
+    return std::find_if(values.begin(), values.end(), [&](const auto& v) { return fold(v.first) == folded; });
+}
+
 // The path of a new key, spelt with the letter case of the keys that already exist on it.
 template <class Keys>
 std::string spelt(const Keys& keys, const std::string& path)
@@ -396,20 +421,12 @@ Result<RegValue> FileRegistry::query(Hive hive, const std::string& key, const st
         return path.error();
     refresh();
     std::shared_lock lock(m_mutex);
-    if (!m_damage.empty())
-        return Error::osError(m_damage);
     const std::string folded = fold(*path);
-    auto it = m_keys.find(folded);
-    if (it != m_keys.end() && it->second.denied)
-        return Error::accessDenied("access to registry key " + *path + " is denied", 5);
-    if (!exists(m_keys, folded))
-        return Error::notFound("registry key " + *path + " does not exist", 2);
-    if (it != m_keys.end()) {
-        const std::string foldedName = fold(name);
-        for (const auto& [valueName, value] : it->second.values) {
-            if (fold(valueName) == foldedName)
-                return value;
-        }
+    if (auto refused = refusal(m_keys, m_damage, folded, *path, true))
+        return *refused;
+    if (auto it = m_keys.find(folded); it != m_keys.end()) {
+        if (auto v = findValue(it->second.values, name); v != it->second.values.end())
+            return v->second;
     }
     return Error::notFound("registry value \"" + name + "\" does not exist", 2);
 }
@@ -421,15 +438,12 @@ Status FileRegistry::change(Hive hive, const std::string& key, const std::functi
         return path.error();
     refresh();
     std::unique_lock lock(m_mutex);
-    if (!m_damage.empty())
-        return Error::osError(m_damage);
     const std::string folded = fold(*path);
-    auto found = m_keys.find(folded);
-    if (found != m_keys.end() && found->second.denied)
-        return Error::accessDenied("access to registry key " + *path + " is denied", 5);
+    if (auto refused = refusal(m_keys, m_damage, folded, *path, false))
+        return *refused;
 
     Keys next = m_keys;
-    const bool created = found == m_keys.end();
+    const bool created = !m_keys.count(folded);
     Key& entry = next[folded];
     if (created)
         entry.path = spelt(m_keys, *path);
@@ -455,14 +469,10 @@ Status FileRegistry::setValue(Hive hive, const std::string& key, const std::stri
             return Error::invalidArgument("the registry value is not valid text");
     }
     return change(hive, key, [&](Key& entry) {
-        const std::string foldedName = fold(name);
-        for (auto& [valueName, existing] : entry.values) {
-            if (fold(valueName) == foldedName) {
-                existing = value;  // the name keeps the case it was created with
-                return okStatus();
-            }
-        }
-        entry.values.emplace_back(name, value);
+        if (auto v = findValue(entry.values, name); v != entry.values.end())
+            v->second = value;  // the name keeps the case it was created with
+        else
+            entry.values.emplace_back(name, value);
         return okStatus();
     });
 }
@@ -488,14 +498,9 @@ Result<std::vector<std::string>> FileRegistry::subkeys(Hive hive, const std::str
         return path.error();
     refresh();
     std::shared_lock lock(m_mutex);
-    if (!m_damage.empty())
-        return Error::osError(m_damage);
     const std::string folded = fold(*path);
-    auto own = m_keys.find(folded);
-    if (own != m_keys.end() && own->second.denied)
-        return Error::accessDenied("access to registry key " + *path + " is denied", 5);
-    if (!exists(m_keys, folded))
-        return Error::notFound("registry key " + *path + " does not exist", 2);
+    if (auto refused = refusal(m_keys, m_damage, folded, *path, true))
+        return *refused;
 
     const std::string prefix = folded + "\\";
     const std::size_t depth = splitKey(*path).size();
