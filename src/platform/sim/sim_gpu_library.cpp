@@ -36,6 +36,13 @@ Result<std::vector<double>> SimGpuLibrary::devices() const
     return out;
 }
 
+Result<std::vector<double>> SimGpuLibrary::initialisedDevices() const
+{
+    if (!m_initialised)
+        return Error::unavailable("the GPU vendor library is not initialised");
+    return devices();
+}
+
 Status SimGpuLibrary::load()
 {
     std::lock_guard lock(m_mutex);
@@ -58,9 +65,7 @@ Status SimGpuLibrary::init()
 Result<unsigned> SimGpuLibrary::deviceCount()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_initialised)
-        return Error::unavailable("the GPU vendor library is not initialised");
-    auto d = devices();
+    auto d = initialisedDevices();
     if (!d.ok())
         return d.error();
     return static_cast<unsigned>(d->size());
@@ -69,9 +74,7 @@ Result<unsigned> SimGpuLibrary::deviceCount()
 Result<double> SimGpuLibrary::gpuUtilization(unsigned device)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_initialised)
-        return Error::unavailable("the GPU vendor library is not initialised");
-    auto d = devices();
+    auto d = initialisedDevices();
     if (!d.ok())
         return d.error();
     if (device >= d->size())

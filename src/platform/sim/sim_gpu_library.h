@@ -21,6 +21,8 @@ public:
 
 private:
     Result<std::vector<double>> devices() const;
+    // The devices once init() has run; call with m_mutex held.
+    Result<std::vector<double>> initialisedDevices() const;
 
     std::string m_file;
     std::mutex m_mutex;
