@@ -920,12 +920,28 @@ void MainWindow::_position_window_controls()
 // ---------------------------------------------------------------------------------------
 // Tool windows, donation and contact
 
+namespace {
+
+void bring_forward(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
+void MainWindow::_show_tool_page(const QString& key, QWidget* page)
+{
+    current_page_key = key;
+    stack->setCurrentWidget(page);
+    page_title->setText(TEXTS().at(lang)[key]);
+    _mark_nav_rows(current_page_key);
+}
+
 void MainWindow::open_process_window()
 {
-    current_page_key = QStringLiteral("process");
-    stack->setCurrentWidget(process_page);
-    page_title->setText(TEXTS().at(lang)[QStringLiteral("process")]);
-    _mark_nav_rows(current_page_key);
+    _show_tool_page(QStringLiteral("process"), process_page);
     if (!process_window) {
         auto* window = new ProcessManagerWindow(this);
         connect(window, &ProcessManagerWindow::closed, this, [this, window] {
@@ -936,26 +952,19 @@ void MainWindow::open_process_window()
         process_window->resize(ui_px(920), ui_px(761));
     }
     process_window->apply_theme(theme, lang);
-    process_window->show();
-    process_window->raise();
-    process_window->activateWindow();
+    bring_forward(process_window);
     _sync_process_window();
 }
 
 void MainWindow::open_debloat_window()
 {
-    current_page_key = QStringLiteral("debloat");
-    stack->setCurrentWidget(debloat_page);
-    page_title->setText(TEXTS().at(lang)[QStringLiteral("debloat")]);
-    _mark_nav_rows(current_page_key);
+    _show_tool_page(QStringLiteral("debloat"), debloat_page);
     if (!debloat_window) {
         debloat_window = new DebloatWindow(this);
         debloat_window->resize(ui_px(760), ui_px(761));
     }
     debloat_window->apply_theme(theme, lang);
-    debloat_window->show();
-    debloat_window->raise();
-    debloat_window->activateWindow();
+    bring_forward(debloat_window);
     _sync_debloat_window();
 }
 

@@ -173,6 +173,8 @@ private:
 
     void _build();
     void _mark_nav_rows(const QString& key);
+    // Shows a tool's launcher page as the current page; its window is opened by the caller.
+    void _show_tool_page(const QString& key, QWidget* page);
     void _fit_health_state(const QString& text);
     void _recreate_for_scale();
 };
