@@ -40,18 +40,17 @@ inline bool write_settings(const QTemporaryDir& dir, const QByteArray& json)
     return true;
 }
 
-// Links the program's assets into the folder; the caller checks the result.
-inline bool link_assets(const QTemporaryDir& dir)
+// Makes the temporary folder the program folder, with the program's own assets linked in,
+// and builds the program-wide tables; false when the folder cannot be used.
+inline bool enter_program_folder(const QTemporaryDir& dir)
 {
-    return QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/assets"),
-                       dir.filePath(QStringLiteral("assets")));
-}
-
-// Makes the folder the program folder and builds the program-wide tables.
-inline void enter_program_folder(const QTemporaryDir& dir)
-{
+    if (!dir.isValid()
+        || !QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/assets"),
+                        dir.filePath(QStringLiteral("assets"))))
+        return false;
     set_base_for_testing(dir.path());
     init_foundation();
+    return true;
 }
 
 // Mirrors start-up: the settings fix the scale, the application is configured, then the

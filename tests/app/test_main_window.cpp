@@ -78,9 +78,7 @@ class TestMainWindow : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir.isValid());
-        QVERIFY(app_test::link_assets(dir));
-        app_test::enter_program_folder(dir);
+        QVERIFY(app_test::enter_program_folder(dir));
     }
 
     // A window that leaves a thread running when it goes would print this warning.

@@ -38,9 +38,7 @@ class TestMainWindowFrame : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir.isValid());
-        QVERIFY(app_test::link_assets(dir));
-        app_test::enter_program_folder(dir);
+        QVERIFY(app_test::enter_program_folder(dir));
         scope = std::make_unique<platform::ScopedPlatform>(fakes.build());
     }
 

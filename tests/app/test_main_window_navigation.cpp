@@ -43,9 +43,7 @@ class TestMainWindowNavigation : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir.isValid());
-        QVERIFY(app_test::link_assets(dir));
-        app_test::enter_program_folder(dir);
+        QVERIFY(app_test::enter_program_folder(dir));
     }
 
     // The settings file as the program writes it: the seven keys in order, two-space indent.

@@ -40,9 +40,7 @@ class TestToolWindowDocking : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir.isValid());
-        QVERIFY(app_test::link_assets(dir));
-        app_test::enter_program_folder(dir);
+        QVERIFY(app_test::enter_program_folder(dir));
         scope = std::make_unique<platform::ScopedPlatform>(fakes.build());
     }
 
