@@ -7,6 +7,15 @@
 
 namespace zaruza {
 
+TextTable make_text_table(std::span<const TextEntry> entries, const QString& code)
+{
+    TextTable table;
+    for (const TextEntry& e : entries)
+        table.insert(QString::fromUtf16(e.key), QString::fromUtf16(e.text));
+    lay_contact_texts(table, code);
+    return table;
+}
+
 QString TextTable::operator[](const QString& key) const
 {
     const auto it = m_texts.constFind(key);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
+
 namespace zaruza {
 
 // One language's texts: text key -> text. Built once at start and never changed; handed on
@@ -65,6 +67,14 @@ const QHash<QString, QString>& CONTACT_TEXTS();                         // code 
 const QHash<QString, QHash<QString, QString>>& DIRECT_CONTACT_TEXTS();  // code -> key -> text
 // Lays the contact texts of one language over a table (nothing for an unknown code).
 void lay_contact_texts(TextTable& table, const QString& code);
+
+// One entry of the program's own text tables, and the table built from a list of them with
+// the language's contact texts laid over it.
+struct TextEntry {
+    const char16_t* key;
+    const char16_t* text;
+};
+TextTable make_text_table(std::span<const TextEntry> entries, const QString& code);
 
 // Fills "{name}" placeholders by name. A name that `values` does not supply, a stray or
 // unmatched brace, and anything that is not a plain "{identifier}" stay as written; values

@@ -5,14 +5,9 @@ namespace zaruza {
 
 namespace {
 
-struct Entry {
-    const char16_t* key;
-    const char16_t* text;
-};
-
 // "\n" is a line break where the text is shown on two lines; placeholders are
 // filled by name (fill, fill_rich).
-constexpr Entry ENTRIES[] = {
+constexpr TextEntry ENTRIES[] = {
     // Navigation and page titles; the sidebar row of the process page uses the shorter process_nav
     {u"home", u"Home"},
     {u"cleaner", u"Cleaner"},
@@ -251,14 +246,8 @@ constexpr Entry ENTRIES[] = {
 
 const TextTable& ENGLISH_TEXTS()
 {
-    static const TextTable t = [] {
-        TextTable table;
-        for (const Entry& e : ENTRIES)
-            table.insert(QString::fromUtf16(e.key), QString::fromUtf16(e.text));
-        // The contact texts live with the other languages' contact texts.
-        lay_contact_texts(table, QStringLiteral("eng"));
-        return table;
-    }();
+    // The contact texts live with the other languages' contact texts.
+    static const TextTable t = make_text_table(ENTRIES, QStringLiteral("eng"));
     return t;
 }
 
