@@ -1,0 +1,187 @@
+// The background-job helper: delivery on the GUI thread, the receiver's lifetime, errors,
+// stop requests and joining on destruction.
+#include "core/background_job.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+using namespace zaruza;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Threads of this process whose name is `name` (Linux shows the first 15 bytes).
+int threads_named(const QByteArray& name)
+{
+    int count = 0;
+    for (const QString& tid : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + tid + "/comm");
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+class TestBackgroundJob : public QObject {
+    Q_OBJECT
+
+private slots:
+    void resultArrivesOnGuiThreadOnce()
+    {
+        QObject receiver;
+        BackgroundJob job(&receiver, "ZARUZA-TestJob-LongName");
+        QThread* delivered_on = nullptr;
+        QByteArray worker_name;
+        int calls = 0;
+        QVERIFY(job.run(
+            [&](JobControl&) {
+                char name[32] = {};
+                pthread_getname_np(pthread_self(), name, sizeof name);
+                worker_name = name;
+                return 42;
+            },
+            [&](int value) {
+                QCOMPARE(value, 42);
+                delivered_on = QThread::currentThread();
+                ++calls;
+            }));
+        QTRY_COMPARE(calls, 1);
+        QCOMPARE(delivered_on, QCoreApplication::instance()->thread());
+        QCOMPARE(worker_name, QByteArray("ZARUZA-TestJob-"));  // cut to Linux's 15 bytes
+        QTRY_VERIFY(!job.is_running());
+        // A second run once the first has returned.
+        QVERIFY(job.run([](JobControl&) { return 7; }, [&](int) { ++calls; }));
+        QTRY_COMPARE(calls, 2);
+    }
+
+    void oneRunAtATime()
+    {
+        QObject receiver;
+        BackgroundJob job(&receiver, "ZARUZA-Test");
+        std::atomic<bool> release{false};
+        QVERIFY(job.start([&](JobControl& control) {
+            while (!release && !control.stop_requested())
+                std::this_thread::sleep_for(1ms);
+        }));
+        QVERIFY(job.is_running());
+        QVERIFY(!job.start([](JobControl&) {}));
+        release = true;
+        job.join();
+        QVERIFY(!job.is_running());
+    }
+
+    void nothingReachesADestroyedReceiver()
+    {
+        int calls = 0;
+        auto* receiver = new QObject;
+        BackgroundJob job(receiver, "ZARUZA-Test");
+        QVERIFY(job.run([](JobControl&) { return 1; }, [&](int) { ++calls; }));
+        job.join();     // the delivery is queued now
+        delete receiver;  // ...and its receiver gone before the event loop runs it
+        QTest::qWait(50);
+        QCOMPARE(calls, 0);
+    }
+
+    void nothingAfterAStopRequest()
+    {
+        QObject receiver;
+        int calls = 0;
+        BackgroundJob job(&receiver, "ZARUZA-Test");
+        QVERIFY(job.run([](JobControl&) { return 1; }, [&](int) { ++calls; }));
+        job.join();
+        job.request_stop();
+        QTest::qWait(50);
+        QCOMPARE(calls, 0);
+    }
+
+    void thrownErrorIsDelivered_data()
+    {
+        QTest::addColumn<bool>("standard");
+        QTest::newRow("std::exception") << true;
+        QTest::newRow("anything else") << false;
+    }
+
+    void thrownErrorIsDelivered()
+    {
+        QFETCH(bool, standard);
+        QObject receiver;
+        BackgroundJob job(&receiver, "ZARUZA-Test");
+        QString error;
+        int results = 0;
+        QVERIFY(job.run(
+            [standard](JobControl&) -> int {
+                if (standard)
+                    throw std::runtime_error("disk on fire");
+                throw 5;
+            },
+            [&](int) { ++results; }, [&](const QString& message) { error = message; }));
+        QTRY_VERIFY(!error.isEmpty());
+        QCOMPARE(error, standard ? QString("disk on fire") : QString("unknown error"));
+        QCOMPARE(results, 0);
+    }
+
+    void wakeDrivesALoopingJob()
+    {
+        QObject receiver;
+        BackgroundJob job(&receiver, "ZARUZA-Test");
+        QList<int> seen;
+        QVERIFY(job.start([&seen](JobControl& control) {
+            int round = 0;
+            while (control.wait_for_wake()) {
+                const int value = ++round;
+                control.deliver([&seen, value] { seen.append(value); });
+            }
+        }));
+        for (int i = 1; i <= 3; ++i) {
+            job.wake();
+            QTRY_COMPARE(seen.size(), i);
+        }
+        QCOMPARE(seen, QList<int>({1, 2, 3}));
+        job.request_stop();  // ends the wait
+        job.join();
+        QVERIFY(!job.is_running());
+    }
+
+    void destructionStopsAndJoinsARunningJob()
+    {
+        std::atomic<bool> saw_stop{false};
+        {
+            QObject receiver;
+            BackgroundJob job(&receiver, "ZARUZA-Joined");
+            QVERIFY(job.start([&](JobControl& control) {
+                while (!control.stop_requested())
+                    std::this_thread::sleep_for(1ms);
+                saw_stop = true;
+            }));
+            QTRY_COMPARE(threads_named("ZARUZA-Joined"), 1);
+        }
+        QVERIFY(saw_stop);
+        QCOMPARE(threads_named("ZARUZA-Joined"), 0);
+    }
+
+    void ownedQThreadStopsItsWorker()
+    {
+        std::atomic<bool> stop_asked{false};
+        {
+            OwnedQThread thread("ZARUZA-QtWorker", [&] { stop_asked = true; });
+            thread->start();
+            QTRY_COMPARE(threads_named("ZARUZA-QtWorker"), 1);
+        }
+        QVERIFY(stop_asked);
+        // QThread detaches its system thread: it may linger a moment after wait() returns.
+        QTRY_COMPARE(threads_named("ZARUZA-QtWorker"), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackgroundJob)
+#include "test_background_job.moc"
