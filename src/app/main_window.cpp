@@ -881,12 +881,12 @@ void MainWindow::_recreate_for_scale()
 void MainWindow::_align_info_footer()
 {
     QLayout* layout = info_page ? info_page->layout() : nullptr;
-    if (!layout || !info_page->rights || stack->currentWidget() != info_page)
+    if (!layout || !info_page->copyright || stack->currentWidget() != info_page)
         return;
     layout->setContentsMargins(0, 0, 0, 2);
     layout->activate();
     const int health_bottom = health->mapToGlobal(health->rect().bottomLeft()).y();
-    const int rights_bottom = info_page->rights->mapToGlobal(info_page->rights->rect().bottomLeft()).y();
+    const int rights_bottom = info_page->copyright->mapToGlobal(info_page->copyright->rect().bottomLeft()).y();
     const int correction = std::max(0, rights_bottom - health_bottom);
     layout->setContentsMargins(0, 0, 0, 2 + correction);
     layout->activate();

@@ -12,6 +12,7 @@ TextTable make_text_table(std::span<const TextEntry> entries, const QString& cod
     TextTable table;
     for (const TextEntry& e : entries)
         table.insert(QString::fromUtf16(e.key), QString::fromUtf16(e.text));
+    lay_contact_fallback_texts(table, code);
     lay_contact_texts(table, code);
     return table;
 }
@@ -84,6 +85,7 @@ TextTables build_text_tables(const QString& translation_file)
     const QStringList& codes = TextTables::codes();
     for (int i = 2; i < 7; ++i) {
         TextTable table = ENGLISH_TEXTS();
+        lay_contact_fallback_texts(table, codes[i]);
         const std::string code = codes[i].toStdString();
         // Only string texts inside an object member are taken; a member of any other type
         // counts as absent and leaves the language in English.

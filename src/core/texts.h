@@ -65,8 +65,11 @@ const QHash<QString, QString>& LANGUAGE_FLAGS();  // code -> bare flag file name
 
 const QHash<QString, QString>& CONTACT_TEXTS();                         // code -> contact_us
 const QHash<QString, QHash<QString, QString>>& DIRECT_CONTACT_TEXTS();  // code -> key -> text
-// Lays the contact texts of one language over a table (nothing for an unknown code).
+// Lays the contact texts of one language over a table (nothing for an unknown code). The
+// failure text of the mail link (contact_open_error) is not among them: a translation may
+// word it, so it is laid under the translation file by lay_contact_fallback_texts.
 void lay_contact_texts(TextTable& table, const QString& code);
+void lay_contact_fallback_texts(TextTable& table, const QString& code);
 
 // One entry of the program's own text tables, and the table built from a list of them with
 // the language's contact texts laid over it.

@@ -100,6 +100,10 @@ const QHash<QString, QHash<QString, QString>>& DIRECT_CONTACT_TEXTS()
     return t;
 }
 
+namespace {
+const QString kOpenError = QStringLiteral("contact_open_error");
+}
+
 void lay_contact_texts(TextTable& table, const QString& code)
 {
     const auto us = CONTACT_TEXTS().constFind(code);
@@ -108,8 +112,17 @@ void lay_contact_texts(TextTable& table, const QString& code)
     const auto direct = DIRECT_CONTACT_TEXTS().constFind(code);
     if (direct == DIRECT_CONTACT_TEXTS().constEnd())
         return;
-    for (auto it = direct->constBegin(); it != direct->constEnd(); ++it)
-        table.insert(it.key(), it.value());
+    for (auto it = direct->constBegin(); it != direct->constEnd(); ++it) {
+        if (it.key() != kOpenError)
+            table.insert(it.key(), it.value());
+    }
+}
+
+void lay_contact_fallback_texts(TextTable& table, const QString& code)
+{
+    const auto direct = DIRECT_CONTACT_TEXTS().constFind(code);
+    if (direct != DIRECT_CONTACT_TEXTS().constEnd() && direct->contains(kOpenError))
+        table.insert(kOpenError, direct->value(kOpenError));
 }
 
 }  // namespace zaruza

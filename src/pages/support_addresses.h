@@ -9,5 +9,8 @@ namespace zaruza {
 // run time can change them.
 const QString& donation_url();
 const QString& contact_address();
+// The donation dialog's payment page: an https address ending in "/", to which the amount
+// and "EUR" are appended (ZARUZA_PAYMENT_BASE_URL).
+const QString& payment_base_url();
 
 }  // namespace zaruza

@@ -120,6 +120,7 @@ QSet<QString> key_set(const QStringList& keys) { return QSet<QString>(keys.begin
 QHash<QString, QString> english_for(const QString& code)
 {
     TextTable table = ENGLISH_TEXTS();
+    lay_contact_fallback_texts(table, code);
     lay_contact_texts(table, code);
     return table.entries();
 }
@@ -210,9 +211,9 @@ private slots:
                                              << Changes{{"spa", "home", "Inicio"}};
         QTest::newRow("ita, eng and unknown members change nothing")
             << QByteArray(R"({"ita": {"home": "X"}, "eng": {"home": "Y"}, "xyz": {"home": "Z"}})") << Changes{};
-        QTest::newRow("contact key is overridden")
+        QTest::newRow("contact texts stay, their failure text is translated")
             << QByteArray(R"({"deu": {"contact_copy": "COPY IT", "contact_open_error": "X", "home": "Start"}})")
-            << Changes{{"deu", "home", "Start"}};
+            << Changes{{"deu", "contact_open_error", "X"}, {"deu", "home", "Start"}};
         QTest::newRow("unknown key is added") << QByteArray(R"({"fra": {"brand_new_key": "Nouveau"}})")
                                               << Changes{{"fra", "brand_new_key", "Nouveau"}};
         QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"spa\": {\"home\": \"Inicio\"}}") << Changes{};
