@@ -1,0 +1,191 @@
+// The Settings page's Save button and the Info page's footer inside a main window built in a
+// temporary program folder, on fake platform facilities.
+
+#include "../app/app_test_support.h"
+
+#include "app/main_window.h"
+#include "core/settings.h"
+#include "core/texts.h"
+#include "core/ui_scale.h"
+#include "gaming/gaming_mode_page.h"
+#include "pages/info_page.h"
+#include "pages/settings_page.h"
+#include "platform/testing/fake_platform_builder.h"
+#include "widgets/responsive_check_option.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace zaruza;
+using platform::testing::FakePlatformBuilder;
+
+namespace {
+
+QString sheet_color(const QLabel* label)
+{
+    const QString sheet = label->styleSheet();
+    return sheet.section(QLatin1Char(';'), 0, 0).section(QLatin1Char(':'), 1);
+}
+
+int bottom_of(const QWidget* widget) { return widget->mapToGlobal(widget->rect().bottomLeft()).y(); }
+
+}  // namespace
+
+class TestSettingsSave : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    FakePlatformBuilder fakes;
+    std::unique_ptr<platform::ScopedPlatform> scope;
+
+    QByteArray read_settings() const { return app_test::read_settings(dir); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(app_test::enter_program_folder(dir));
+        scope = std::make_unique<platform::ScopedPlatform>(fakes.build());
+    }
+
+    void cleanup()
+    {
+        QFile::remove(app_test::settings_file(dir));
+        QDir().rmdir(dir.filePath(QStringLiteral("zaruza_settings.tmp")));
+        set_ui_scale_mode(QStringLiteral("standard"));
+    }
+
+    void save_writes_and_reports()
+    {
+        auto window = app_test::make_window(dir, R"({"language": "eng", "last_page": "cleaner", "theme": "light"})");
+        QVERIFY(window);
+        SettingsPage* page = window->settings_page;
+        page->theme_buttons.value(QStringLiteral("dark"))->click();
+        SettingsPage::_set_combo(page->profile_combo, QStringLiteral("extreme"));
+        page->remember_page->setChecked(false);
+        page->save_btn->click();
+
+        QCOMPARE(read_settings(), QByteArray("{\r\n  \"theme\": \"dark\",\r\n  \"language\": \"eng\",\r\n"
+                                             "  \"ui_scale\": \"standard\",\r\n  \"remember_last_page\": false,\r\n"
+                                             "  \"last_page\": \"settings\",\r\n  \"gaming_profile\": \"extreme\",\r\n"
+                                             "  \"auto_game_scan\": true\r\n}"));
+        QCOMPARE(page->preferences.text("last_page"), QStringLiteral("settings"));
+        QCOMPARE(page->status->text(), QString::fromUtf16(u"✓ Settings saved."));
+        QCOMPARE(page->status_kind, QStringLiteral("success"));
+        QCOMPARE(sheet_color(page->status), THEMES().dark.green);
+        QCOMPARE(page->colors, &THEMES().dark);
+        window->close();
+    }
+
+    void refused_saves_keep_file_and_choices_data()
+    {
+        QTest::addColumn<bool>("blocked_write");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("write fails") << true << QStringLiteral("Unable to save settings: ");
+        QTest::newRow("scale during a session") << false
+                                                << QStringLiteral("End Gaming Mode before changing the scale.");
+    }
+
+    void refused_saves_keep_file_and_choices()
+    {
+        QFETCH(bool, blocked_write);
+        QFETCH(QString, message);
+        auto window = app_test::make_window(dir, R"({"language": "eng"})");
+        QVERIFY(window);
+        const QByteArray before = read_settings();
+        SettingsPage* page = window->settings_page;
+        const Settings preferences = page->preferences;
+        if (blocked_write) {
+            QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("zaruza_settings.tmp"))));
+            page->theme_buttons.value(QStringLiteral("signature"))->click();
+        } else {
+            window->gaming_page->_session_active = true;
+            SettingsPage::_set_combo(page->scale_combo, QStringLiteral("large"));
+        }
+        page->save_btn->click();
+        window->gaming_page->_session_active = false;
+
+        QCOMPARE(read_settings(), before);
+        QVERIFY2(page->status->text().startsWith(message) && page->status->text().size() >= message.size(),
+                 qPrintable(page->status->text()));
+        QCOMPARE(page->status_kind, QStringLiteral("error"));
+        QCOMPARE(sheet_color(page->status), QStringLiteral("#D1495B"));
+        QVERIFY(page->preferences == preferences);
+        QCOMPARE(page->values().text("theme"), blocked_write ? QStringLiteral("signature") : QStringLiteral("light"));
+        QCOMPARE(page->scale_combo->currentData().toString(),
+                 blocked_write ? QStringLiteral("standard") : QStringLiteral("large"));
+        QCOMPARE(current_main_window(), nullptr);
+        window->close();
+    }
+
+    void new_scale_rebuilds_on_the_settings_page()
+    {
+        QPointer<MainWindow> old = app_test::make_window(dir, R"({"language": "eng"})").release();
+        QVERIFY(old);
+        set_current_main_window(old);
+        old->show();
+        SettingsPage::_set_combo(old->settings_page->scale_combo, QStringLiteral("compact"));
+        old->settings_page->save_btn->click();
+
+        MainWindow* replacement = current_main_window();
+        QVERIFY(replacement && replacement != old);
+        QCOMPARE(replacement->stack->currentWidget(), replacement->settings_page);
+        QCOMPARE(replacement->settings_page->scale_combo->currentData().toString(), QStringLiteral("compact"));
+        QCOMPARE(replacement->settings_page->status_kind, QStringLiteral("normal"));
+        QCOMPARE(load_settings().text("ui_scale"), QStringLiteral("compact"));
+        QTRY_VERIFY(old.isNull());
+        replacement->close();
+        delete replacement;
+        set_current_main_window(nullptr);
+    }
+
+    void info_footer_data()
+    {
+        QTest::addColumn<bool>("info_current");
+        QTest::addColumn<int>("health_offset");  // health bottom minus rights-line bottom
+        QTest::addColumn<int>("margin");
+        QTest::newRow("rights line 30 px lower") << true << -30 << 32;
+        QTest::newRow("rights line higher") << true << 25 << 2;
+        QTest::newRow("level") << true << 0 << 2;
+        QTest::newRow("another page current") << false << -30 << 7;
+    }
+
+    void info_footer()
+    {
+        QFETCH(bool, info_current);
+        QFETCH(int, health_offset);
+        QFETCH(int, margin);
+        auto window = app_test::make_window(dir, R"({"language": "eng", "remember_last_page": false})");
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        InfoPage* page = window->info_page;
+        window->stack->setCurrentWidget(page);
+        page->layout()->setContentsMargins(0, 0, 0, 2);
+        page->layout()->activate();
+        QFrame* health = window->health;
+        health->move(health->x(), health->y() + (bottom_of(page->copyright) + health_offset - bottom_of(health)));
+        QCOMPARE(bottom_of(health), bottom_of(page->copyright) + health_offset);
+        if (!info_current) {
+            window->stack->setCurrentWidget(window->settings_page);
+            page->layout()->setContentsMargins(0, 0, 0, 7);
+        }
+        window->_align_info_footer();
+        QCOMPARE(page->layout()->contentsMargins(), QMargins(0, 0, 0, margin));
+        if (info_current)
+            QVERIFY(bottom_of(page->copyright) <= bottom_of(health));
+        window->close();
+    }
+};
+
+QTEST_MAIN(TestSettingsSave)
+#include "test_settings_save.moc"
