@@ -263,6 +263,8 @@ private slots:
         QCOMPARE(dialog.selection->text(), QString::fromUtf16(u"Selected amount: 5 €"));
         QVERIFY(dialog.close_btn->styleSheet().contains(QStringLiteral("font:600 12.6pt 'Segoe UI';")));
         QVERIFY(dialog.continue_btn->styleSheet().contains(QStringLiteral("background:#4CFB77; color:#10122A;")));
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            QCOMPARE(label->textFormat(), Qt::PlainText);
 
         // A click clears the typed text without that clearing unchecking the clicked button.
         dialog.custom_edit->setText(QStringLiteral("abc"));
