@@ -210,6 +210,7 @@ private slots:
         // The torn temporary file left behind disturbs neither reading nor the next write.
         QVERIFY(!QDir(m_dir.path()).entryList({QString("registry-%1.tmp.*").arg(m_n)}, QDir::Files).isEmpty());
         QVERIFY(after.setString(Hive::CurrentUser, "Software\\T", "round", "1").ok());
+        QVERIFY(QDir(m_dir.path()).entryList({QString("registry-%1.tmp.*").arg(m_n)}, QDir::Files).isEmpty());
         QCOMPARE(QString::fromStdString(FileRegistry(path).query(Hive::CurrentUser, "Software\\T", "round")->text),
                  QString("1"));
     }

@@ -92,6 +92,20 @@ Status writeFileAtomically(const std::string& target, const std::string& bytes, 
     return okStatus();
 }
 
+void removeStaleTemporaries(const std::string& target)
+{
+    std::string pattern = tmpPatternFor(target);
+    const std::string prefix = std::filesystem::path(pattern.substr(0, pattern.size() - 6)).filename().string();
+    const auto folder = std::filesystem::path(target).parent_path();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0
+            && entry.is_regular_file(ec) && !entry.is_symlink(ec))
+            ::unlink(entry.path().c_str());
+    }
+}
+
 Status appendLine(const std::string& file, const std::string& line)
 {
     if (auto s = refuseNul({file, line}); !s.ok())

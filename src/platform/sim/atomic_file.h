@@ -16,6 +16,10 @@ namespace zaruza::platform {
 // file must also agree on a lock (see FileRegistry), or one's change may replace the other's.
 Status writeFileAtomically(const std::string& target, const std::string& bytes, mode_t mode = 0644);
 
+// Removes the temporary files that writeFileAtomically left beside `target` when a writer was
+// killed midway. Only safe while holding the lock every writer of `target` takes.
+void removeStaleTemporaries(const std::string& target);
+
 // Appends one line (a line feed is added) with a single write, creating the file and its
 // folder when needed; a link at the file's place is refused.
 Status appendLine(const std::string& file, const std::string& line);

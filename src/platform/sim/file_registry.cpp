@@ -484,6 +484,7 @@ Status FileRegistry::change(Hive hive, const std::string& key, const std::functi
         fileLock.emplace(m_path);
         if (fileLock->error())
             return *fileLock->error();
+        removeStaleTemporaries(m_path);  // no other writer has one open while the lock is held
         // What another writer saved before the lock was taken is the base of this change.
         const Stamp now = stampOf(m_path);
         if (now != m_stamp) {
