@@ -1,6 +1,10 @@
 #include "core/json_file.h"
 
+#include "platform/bounded_json.h"
+#include "platform/sim/atomic_file.h"
+
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,21 +16,16 @@ namespace zaruza {
 
 std::optional<Json> read_json_file(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // Only a regular file of bounded size is read (a link to /dev/zero never ends), and text
+    // nested too deeply for the recursive walks over a value is refused before it is built.
+    const auto bytes = platform::readWholeFile(QFile::encodeName(path).toStdString(), platform::kMaxJsonFileBytes);
+    if (!bytes.ok())
         return std::nullopt;
     // A byte-order mark is not JSON; a file that starts with one is rejected as a whole.
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    if (bytes->rfind("\xEF\xBB\xBF", 0) == 0)
         return std::nullopt;
-    try {
-        // nlohmann's parser rejects invalid UTF-8 inside strings as a parse error.
-        return Json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const Json::exception&) {
-        return std::nullopt;
-    }
+    // The parser rejects invalid UTF-8 inside strings as a parse error.
+    return platform::parseBoundedJson(*bytes);
 }
 
 QByteArray to_json_text(const Json& value)
@@ -86,6 +85,13 @@ WriteResult write_file_atomically(const QString& target, const QString& tmp_path
         return failure(errno);
     if (::rename(tmp.constData(), dst.constData()) != 0)
         return failure(errno);
+    // The rename itself must survive a power loss too: flush the folder that records it.
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     return WriteResult{};
 }
 

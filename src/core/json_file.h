@@ -18,8 +18,9 @@ struct WriteResult {
     explicit operator bool() const { return ok; }
 };
 
-// Parses a whole file as strict UTF-8 JSON. A missing or unreadable file, a byte-order mark,
-// bytes that are not UTF-8 or text that is not JSON all give nullopt.
+// Parses a whole file as strict UTF-8 JSON. A missing or unreadable file, anything but a
+// regular file, a file over 16 MiB, a byte-order mark, bytes that are not UTF-8, text that
+// is not JSON and nesting deeper than 512 all give nullopt.
 std::optional<Json> read_json_file(const QString& path);
 
 // The program's file format: two-space indent, CR LF line breaks, no final line break,
@@ -27,8 +28,8 @@ std::optional<Json> read_json_file(const QString& path);
 QByteArray to_json_text(const Json& value);
 
 // Writes bytes to `tmp_path`, checks that every byte arrived, flushes and syncs, closes,
-// then renames it over `target` in one step. On any failure the temporary file is removed
-// and `target` is untouched.
+// then renames it over `target` in one step and flushes the folder. On any failure the
+// temporary file is removed and `target` is untouched.
 WriteResult write_file_atomically(const QString& target, const QString& tmp_path, const QByteArray& bytes);
 
 // Truth value of a JSON value as the settings' readers take it: false, null, 0, "", [] and

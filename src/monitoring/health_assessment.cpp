@@ -37,8 +37,15 @@ QString truncated(double value)
 
 // The disk health words, lower case and trimmed. A single text counts as one entry; a value of
 // any other kind says nothing about the disks and is left out rather than spoiling the check.
-QSet<QString> disk_health_words(const QJsonValue& value)
+// Windows PowerShell 5.1 writes an array that reached it as one object in its older form,
+// {"value": [...], "Count": n}; such a wrapper stands for its text or list of texts.
+QSet<QString> disk_health_words(QJsonValue value)
 {
+    if (value.isObject()) {
+        const QJsonValue inner = value.toObject().value(u"value");
+        if (inner.isString() || inner.isArray())
+            value = inner;
+    }
     QSet<QString> words;
     if (value.isString()) {
         words.insert(value.toString().trimmed().toLower());

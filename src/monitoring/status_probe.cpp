@@ -154,6 +154,30 @@ std::optional<QJsonObject> last_json_line(const QString& text)
     return std::nullopt;
 }
 
+// Each line on its own: strict UTF-8 where it is valid, else UTF-8 with replacement
+// characters. A warning in the console's code page then spoils only its own line.
+QString decode_line_by_line(const QByteArray& raw)
+{
+    QString text;
+    qsizetype start = 0;
+    while (start <= raw.size()) {
+        qsizetype end = start;
+        while (end < raw.size() && raw[end] != '\r' && raw[end] != '\n')
+            ++end;
+        const QByteArray line = raw.mid(start, end - start);
+        if (start > 0)
+            text.append(u'\n');
+        if (const std::optional<QString> strict = decode_utf8_strict(line))
+            text.append(*strict);
+        else
+            text.append(QString::fromUtf8(line));
+        if (end >= raw.size())
+            break;
+        start = end + (raw[end] == '\r' && end + 1 < raw.size() && raw[end + 1] == '\n' ? 2 : 1);
+    }
+    return text;
+}
+
 }  // namespace
 
 QJsonObject decode_status_output(const QByteArray& raw)
@@ -166,6 +190,11 @@ QJsonObject decode_status_output(const QByteArray& raw)
                 return *found;
         }
     }
+    // Windows PowerShell writes in the console's OEM code page, and a localised warning
+    // before the status line can hold bytes that none of the three encodings accepts. The
+    // status line itself is ASCII, so it is still found when each line is decoded alone.
+    if (std::optional<QJsonObject> found = last_json_line(decode_line_by_line(raw)))
+        return *found;
     return {};
 }
 

@@ -25,7 +25,9 @@ QStringList status_probe_arguments();
 inline constexpr int STATUS_PROBE_TIMEOUT_MS = 18000;
 
 // The JSON object the script printed: the last line that starts with "{", ends with "}" and
-// parses, tried as UTF-8, then UTF-16, then Windows-1252. Empty when nothing qualifies.
+// parses, tried as UTF-8, then UTF-16, then Windows-1252; when none of them gives such a line,
+// the output is decoded line by line (a line that is not UTF-8 with replacement characters)
+// and searched once more. Empty when nothing qualifies.
 QJsonObject decode_status_output(const QByteArray& raw);
 
 // Strict decoders: none when the bytes are not valid in that encoding.

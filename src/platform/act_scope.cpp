@@ -30,19 +30,24 @@ bool ActScope::allowsCanonicalPath(const std::string& hostPath) const
         hostPath[root.size()] == '/';
 }
 
-bool ActScope::allowsPath(const std::string& hostPath) const
+std::optional<ActScope::Placement> ActScope::place(const std::string& hostPath) const
 {
-    if (!m_root || hostPath.empty() || hostPath[0] != '/')
-        return false;
+    if (!m_root || hostPath.empty() || hostPath[0] != '/' || hostPath.find('\0') != std::string::npos)
+        return std::nullopt;
     const fs::path p = fs::path(hostPath).lexically_normal();
     const auto name = p.filename().string();
     if (name.empty() || name == "." || name == "..")
-        return false;
+        return std::nullopt;
     std::error_code ec;
     const auto parent = fs::canonical(p.parent_path(), ec);
-    if (ec)
-        return false;
-    return allowsCanonicalPath((parent / name).string());
+    if (ec || !allowsCanonicalPath((parent / name).string()))
+        return std::nullopt;
+    return Placement{parent.string(), name};
+}
+
+bool ActScope::allowsPath(const std::string& hostPath) const
+{
+    return place(hostPath).has_value();
 }
 
 }  // namespace zaruza::platform

@@ -22,6 +22,16 @@ public:
     // A path that is already canonical (an executable path the system reports).
     bool allowsCanonicalPath(const std::string& hostPath) const;
 
+    // Where an allowed path lies: its folder with links resolved (the root itself or a
+    // folder below it) and its own name. None when the path is not allowed.
+    struct Placement {
+        std::string folder;
+        std::string name;
+    };
+    std::optional<Placement> place(const std::string& hostPath) const;
+    // The canonical root; empty when nothing is allowed.
+    std::string root() const { return m_root.value_or(std::string()); }
+
 private:
     std::optional<std::string> m_root;  // canonical, no trailing "/"
 };

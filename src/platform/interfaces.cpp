@@ -6,6 +6,8 @@
 #include "platform/processes.h"
 #include "platform/stats.h"
 
+#include <cerrno>
+
 namespace zaruza::platform {
 
 ProcessHandle::~ProcessHandle() = default;
@@ -15,6 +17,14 @@ CommandRunner::~CommandRunner() = default;
 FileSystem::~FileSystem() = default;
 Environment::~Environment() = default;
 Clock::~Clock() = default;
+
+Error outputTooLargeError(const std::string& program, std::size_t maxBytes)
+{
+    std::string limit = std::to_string(maxBytes) + " bytes";
+    if (maxBytes >= 1024 * 1024 && maxBytes % (1024 * 1024) == 0)
+        limit = std::to_string(maxBytes / (1024 * 1024)) + " MiB";
+    return Error::osError("the output of " + program + " was too large (more than " + limit + "); it was ended", EFBIG);
+}
 
 namespace priority {
 bool isValidClass(std::uint32_t v)

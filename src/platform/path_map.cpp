@@ -43,14 +43,25 @@ std::optional<std::string> PathMap::driveFolder(char letter) const
 
 std::optional<std::string> PathMap::toHost(const std::string& windowsPath) const
 {
+    if (windowsPath.find('\0') != std::string::npos)
+        return std::nullopt;  // the host would see only the text before the NUL
+    // The raw text must already be absolute: normalising first would let a relative text
+    // such as ".\Z:\etc" turn into a path on another drive.
+    {
+        const auto [drive, rest] = winpath::splitDrive(windowsPath);
+        if (rest.empty() || (rest[0] != '\\' && rest[0] != '/'))
+            return std::nullopt;  // relative or drive-relative
+        if (!drive.empty() && (drive.size() != 2 || drive[1] != ':'))
+            return std::nullopt;  // network path
+    }
     const std::string norm = winpath::normalize(windowsPath);
     const auto [drive, rest] = winpath::splitDrive(norm);
     if (rest.empty() || rest[0] != '\\')
-        return std::nullopt;  // relative or drive-relative
+        return std::nullopt;
     char letter = m_defaultDrive;
     if (!drive.empty()) {
         if (drive.size() != 2 || drive[1] != ':')
-            return std::nullopt;  // network path
+            return std::nullopt;
         letter = drive[0];
     }
     const auto folder = driveFolder(letter);

@@ -15,8 +15,9 @@ public:
     // The drive a rooted path without a drive letter belongs to.
     void setDefaultDrive(char letter) { m_defaultDrive = letter; }
 
-    // Host path for an absolute Windows path; none for a relative, network or unmapped one.
-    // The path is normalised first; ".." never climbs above the drive root.
+    // Host path for an absolute Windows path; none for a relative, network or unmapped one,
+    // or one holding a NUL. The text is checked as written, then normalised; ".." never
+    // climbs above the drive root.
     std::optional<std::string> toHost(const std::string& windowsPath) const;
     // Windows form of an absolute host path through the longest matching host folder;
     // none when no mapped folder holds it.

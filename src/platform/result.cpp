@@ -31,6 +31,22 @@ Error Error::fromErrno(int err, const std::string& what)
     }
 }
 
+Status refuseNul(std::initializer_list<std::string_view> texts)
+{
+    for (std::string_view t : texts)
+        if (t.find('\0') != std::string_view::npos)
+            return Error::invalidArgument("a path or argument holds a NUL character");
+    return okStatus();
+}
+
+Status refuseNul(const std::vector<std::string>& texts)
+{
+    for (const auto& t : texts)
+        if (t.find('\0') != std::string::npos)
+            return Error::invalidArgument("a path or argument holds a NUL character");
+    return okStatus();
+}
+
 const char* kindName(ErrorKind kind)
 {
     switch (kind) {

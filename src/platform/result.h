@@ -4,9 +4,12 @@
 // Error, never throws across the layer boundary.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace zaruza::platform {
 
@@ -68,5 +71,10 @@ inline Status okStatus() { return Status(std::monostate{}); }
 
 // Short English text for an error kind ("access denied", ...), for messages.
 const char* kindName(ErrorKind kind);
+
+// InvalidArgument when any of the texts holds a NUL byte. A system call would see only the
+// text before it, so a path or argument with one must be refused before it is checked or used.
+Status refuseNul(std::initializer_list<std::string_view> texts);
+Status refuseNul(const std::vector<std::string>& texts);
 
 }  // namespace zaruza::platform

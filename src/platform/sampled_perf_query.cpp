@@ -11,6 +11,8 @@ SampledPerfQuery::SampledPerfQuery(std::string goneText)
 
 Result<PerfQuery::CounterHandle> SampledPerfQuery::addCounter(const std::string& path)
 {
+    if (auto s = refuseNul({path}); !s.ok())
+        return s.error();
     if (m_closed)
         return Error::invalidArgument("the query is closed");
     auto parts = parseCounterPath(path);

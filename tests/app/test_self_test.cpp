@@ -53,6 +53,8 @@ private slots:
             << QByteArray("{\r\n  \"theme\": \"signature\",\r\n  \"language\": \"ara\",\r\n  \"ui_scale\": \"large\",\r\n"
                           "  \"remember_last_page\": true,\r\n  \"last_page\": \"cleaner\"\r\n}")
             << QString() << 0 << QString();
+        QTest::newRow("settings nested 100000 deep")
+            << "{\"last_page\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}" << QString() << 0 << QString();
         QTest::newRow("settings page fails in Arabic")
             << QByteArray() << QStringLiteral("settings:ara") << 1
             << QStringLiteral("settings page failed to initialize in ara");

@@ -81,6 +81,14 @@ private slots:
             << QByteArray(R"({"extra":1,"auto_game_scan":false,"theme":"dark"})")
             << R"({"theme":"dark","language":"ita","ui_scale":"standard","remember_last_page":true,)"
                R"("last_page":"home","gaming_profile":"recommended","auto_game_scan":false})";
+        // Too deep for the walks over a value: the whole file is invalid, not a crash.
+        QTest::newRow("nested 100000 deep")
+            << "{\"last_page\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}" << defaults;
+        const QByteArray deepest = QByteArray(511, '[') + QByteArray(511, ']');
+        QTest::newRow("nested 512 deep kept")
+            << "{\"theme\":\"dark\",\"last_page\":" + deepest + "}"
+            << R"({"theme":"dark","language":"ita","ui_scale":"standard","remember_last_page":true,"last_page":)"
+                   + QString::fromLatin1(deepest) + R"(,"gaming_profile":"recommended","auto_game_scan":true})";
         QTest::newRow("unvalidated keys keep any type")
             << QByteArray(R"({"remember_last_page":"yes","last_page":{"a":1},"auto_game_scan":0})")
             << R"({"theme":"light","language":"ita","ui_scale":"standard","remember_last_page":"yes",)"

@@ -84,6 +84,19 @@ private slots:
         QTest::newRow("disk health of another kind ignored alone")
             << load(0, 0, 0, 0) << QByteArray(R"({"DiskHealth":5,"RebootPending":true,"FirewallEnabled":false})")
             << ROOMY << "critical:health_reason_firewall_off|warning:health_reason_reboot" << "critical";
+        // Windows PowerShell 5.1 wraps an array that reached it as one object.
+        QTest::newRow("wrapped disk list, one unhealthy")
+            << load(0, 0, 0, 0) << QByteArray(R"({"DiskHealth":{"value":["Healthy","Unhealthy"],"Count":2}})") << ROOMY
+            << "critical:health_reason_disk_unhealthy" << "critical";
+        QTest::newRow("wrapped disk list, all healthy")
+            << load(0, 0, 0, 0) << QByteArray(R"({"DiskHealth":{"value":["Healthy","Healthy"],"Count":2}})") << ROOMY
+            << "" << "good";
+        QTest::newRow("wrapped disk text")
+            << load(0, 0, 0, 0) << QByteArray(R"({"DiskHealth":{"value":" Warning","Count":1}})") << ROOMY
+            << "warning:health_reason_disk_warning_smart" << "warning";
+        QTest::newRow("wrapped number ignored alone")
+            << load(0, 0, 0, 0) << QByteArray(R"({"DiskHealth":{"value":5,"Count":1},"RebootPending":true})") << ROOMY
+            << "warning:health_reason_reboot" << "warning";
         QTest::newRow("one shutdown") << load(0, 0, 0, 0) << QByteArray(R"({"UnexpectedShutdowns":1})") << ROOMY << ""
                                       << "good";
         QTest::newRow("shutdowns truncated") << load(0, 0, 0, 0) << QByteArray(R"({"UnexpectedShutdowns":2.7})")

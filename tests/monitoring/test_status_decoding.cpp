@@ -47,6 +47,21 @@ private slots:
             << QByteArray("Avviso: unit\xE0 non pronta\r\n{\"DiskHealth\":[\"Sant\xE9\"]}\r\n")
             << QByteArray(R"({"DiskHealth":["Santé"]})");
         QTest::newRow("no JSON anywhere") << QByteArray("Get-CimInstance : Access denied\r\n") << QByteArray("{}");
+        // Windows PowerShell 5.1 writes in the console's OEM code page; a localised warning
+        // then holds bytes no whole-output encoding accepts, and only its own line is lost.
+        // Code page 850: 0x81 is "ü", 0x94 "ö"; 0x81 has no character in Windows-1252.
+        const QByteArray german = "WARNUNG: Modul nicht \x81" "berpr\x81" "ft, Gr\x94\xE1" "e unbekannt.\r\n";
+        QByteArray odd = german + GOOD + "\r\n";
+        if (odd.size() % 2 == 0)
+            odd.prepend(' ');  // an odd length also rules UTF-16 out
+        QTest::newRow("code page 850 warning, then the status, odd length") << odd << GOOD;
+        // Code page 866 "ПРЕДУПРЕЖДЕНИЕ": 0x8D, 0x8F and 0x90 have no character in Windows-1252.
+        QByteArray russian = "\x8F\x90\x85\x84\x93\x8F\x90\x85\x86\x84\x85\x8D\x88\x85: \xAC\xAE\xA4\xE3\xAB\xEC\r\n" + GOOD;
+        if (russian.size() % 2 != 0)
+            russian.append(' ');  // even: UTF-16 decodes it, to no usable line
+        QTest::newRow("code page 866 warning, even length") << russian << GOOD;
+        QTest::newRow("status first, then the warning") << GOOD + "\r\n" + german << GOOD;
+        QTest::newRow("garbage only") << QByteArray("\x81\x8D\xFF\r\n\x90{\x9D}\n") << QByteArray("{}");
         QTest::newRow("undecodable in every encoding") << QByteArray("\x81{\"a\":1}") << QByteArray("{}");
     }
 

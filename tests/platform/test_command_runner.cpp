@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -161,6 +162,65 @@ private slots:
         QCOMPARE(PosixCommandRunner(refuse).run({"netsh", {"interface", "tcp", "show", "global"}, 1000ms}).kind(),
                  ErrorKind::AccessDenied);
         QVERIFY(readStandInCalls(bin()).isEmpty());  // nothing was started
+    }
+
+    // The system would see only the text before a NUL; nothing is started, not even to be
+    // refused later.
+    void nulInTheCommandIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("program");  // "@" stands for a NUL byte
+        QTest::addColumn<QByteArray>("argument");
+        QTest::newRow("program, last") << QByteArray("netsh@") << QByteArray("show");
+        QTest::newRow("program, inside") << QByteArray("net@sh") << QByteArray("show");
+        QTest::newRow("argument, first") << QByteArray("netsh") << QByteArray("@show");
+        QTest::newRow("argument, inside") << QByteArray("netsh") << QByteArray("sh@ow");
+        QTest::newRow("argument, alone") << QByteArray("netsh") << QByteArray("@");
+    }
+    void nulInTheCommandIsRefused()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(QByteArray, argument);
+        program.replace('@', '\0');
+        argument.replace('@', '\0');
+        const CommandSpec spec{program.toStdString(), {"interface", argument.toStdString()}, 1000ms};
+        QCOMPARE(runner().run(spec).kind(), ErrorKind::InvalidArgument);
+        PosixCommandRunner::Options refuse;
+        refuse.refuseAll = true;
+        QCOMPARE(PosixCommandRunner(refuse).run(spec).kind(), ErrorKind::InvalidArgument);
+        QVERIFY(readStandInCalls(bin()).isEmpty());
+    }
+
+    // A child writing without end is ended with its group once a stream passes the cap, and
+    // the run says why; memory stays near the cap.
+    void endlessOutputIsCut_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<qulonglong>("cap");  // 0: the default
+        QTest::newRow("standard output, default cap") << QByteArray("out") << qulonglong(0);
+        QTest::newRow("standard error, small cap") << QByteArray("err") << qulonglong(4096);
+    }
+    void endlessOutputIsCut()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(qulonglong, cap);
+        QVERIFY(setStandInBehaviour(bin(), "powershell", "endless=" + stream + "\n"));
+        CommandSpec spec{"powershell", {"-NoProfile", "-Command", "x"}, 3000ms};
+        if (cap)
+            spec.maxOutputBytes = cap;
+        struct rusage before {};
+        ::getrusage(RUSAGE_SELF, &before);
+        QElapsedTimer t;
+        t.start();
+        auto run = runner().run(spec);
+        struct rusage after {};
+        ::getrusage(RUSAGE_SELF, &after);
+        QVERIFY(!run.ok());
+        QCOMPARE(run.kind(), ErrorKind::OsError);
+        QCOMPARE(run.error().osCode, std::int64_t(EFBIG));
+        QVERIFY2(QString::fromStdString(run.error().message).contains("output of powershell was too large"),
+                 run.error().message.c_str());
+        QVERIFY(t.elapsed() < 2500);  // ended at the cap, not at the deadline
+        QVERIFY(after.ru_maxrss - before.ru_maxrss < 64 * 1024);  // kilobytes
     }
 
     void searchPathNeverMeansTheCurrentFolder()

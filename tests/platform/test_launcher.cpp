@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <csignal>
 #include <unistd.h>
 
@@ -157,6 +159,9 @@ private slots:
         QTest::newRow("bare name not found") << "@nowhere.exe" << "" << true << ErrorKind::NotFound;
         QTest::newRow("a folder") << "errors" << "" << false << ErrorKind::AccessDenied;
         QTest::newRow("not executable") << "errors/plain.exe" << "" << false << ErrorKind::AccessDenied;
+        // "|" stands for a NUL byte: the system would start errors/ok.exe.
+        QTest::newRow("nul in the program") << "errors/ok.exe|.bak" << "" << false << ErrorKind::InvalidArgument;
+        QTest::newRow("nul in the folder") << "errors/ok.exe" << "errors|/gone" << false << ErrorKind::InvalidArgument;
     }
     void errors()
     {
@@ -172,6 +177,8 @@ private slots:
         if (!folder.isEmpty())
             spec.workingDirectory = windowsForm(m_dir.filePath(folder)).toStdString();
         spec.searchPath = search;
+        std::replace(spec.program.begin(), spec.program.end(), '|', '\0');
+        std::replace(spec.workingDirectory.begin(), spec.workingDirectory.end(), '|', '\0');
         auto pid = launcher().startDetached(spec);
         if (pid.ok())
             EndOnExit{*pid};

@@ -14,6 +14,10 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <thread>
 
 using namespace zaruza::platform;
 
@@ -141,6 +145,91 @@ private slots:
         QCOMPARE(fs.removeFile("C:\\Temp\\up\\precious.txt").kind(), ErrorKind::AccessDenied);
         fs.removeTree("C:\\Temp\\up");
         QVERIFY(QFile::exists(other.path() + "/precious.txt"));
+    }
+
+    // The system would see only the text before a NUL: "keep.txt\0.bak" would delete
+    // keep.txt, and "C:\..\0" would stand for the whole drive.
+    void nulInAPathIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("path");  // "@" stands for a NUL byte
+        QTest::newRow("first") << QByteArray("@C:\\Temp\\keep.txt");
+        QTest::newRow("after the drive") << QByteArray("C:@\\Temp\\keep.txt");
+        QTest::newRow("in a folder name") << QByteArray("C:\\Te@mp\\keep.txt");
+        QTest::newRow("before an extension") << QByteArray("C:\\Temp\\keep.txt@.bak");
+        QTest::newRow("last") << QByteArray("C:\\Temp\\keep.txt@");
+        QTest::newRow("drive root") << QByteArray("C:\\..\\@");
+        QTest::newRow("relative") << QByteArray("Temp@");
+    }
+    void nulInAPathIsRefused()
+    {
+        QFETCH(QByteArray, path);
+        path.replace('@', '\0');
+        const std::string p(path.constData(), std::size_t(path.size()));
+        writeBytes(drive() + "/Temp/keep.txt", 4);
+        writeBytes(drive() + "/Temp/sub/inner.txt", 4);
+        writeBytes(m_dir.path() + "/marker", 1);
+        auto fs = scoped();
+        QCOMPARE(fs.list(p).kind(), ErrorKind::InvalidArgument);
+        QCOMPARE(fs.fileSize(p).kind(), ErrorKind::InvalidArgument);
+        QCOMPARE(fs.readFile(p).kind(), ErrorKind::InvalidArgument);
+        QCOMPARE(fs.removeFile(p).kind(), ErrorKind::InvalidArgument);
+        fs.removeTree(p);
+        QVERIFY(!fs.exists(p) && !fs.isFile(p) && !fs.isDirectory(p) && !fs.isSymlink(p) && !fs.isJunction(p));
+        QVERIFY(fs.toHost(p).empty());
+        QVERIFY(fs.fromHost((drive() + "/Temp").toStdString() + '\0').empty());
+        for (const QString& kept : {drive() + "/Temp/keep.txt", drive() + "/Temp/sub/inner.txt", m_dir.path() + "/marker"})
+            QVERIFY2(QFile::exists(kept), qPrintable(kept));
+    }
+
+    // Another writer inside the machine keeps exchanging a folder with a link to a folder
+    // outside while a removal runs: nothing outside may go.
+    void folderSwappedForALinkMidRemoval_data()
+    {
+        QTest::addColumn<bool>("tree");
+        QTest::newRow("tree removal") << true;
+        QTest::newRow("file removal") << false;
+    }
+    void folderSwappedForALinkMidRemoval()
+    {
+        QFETCH(bool, tree);
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        const QString work = drive() + "/Temp/work";
+        const std::string sub = (work + "/sub").toStdString();
+        const std::string link = (work + "/link").toStdString();
+        QDir().mkpath(work + "/sub");
+        QVERIFY(QFile::link(outside.path(), work + "/link"));
+        if (::renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) != 0)
+            QSKIP("this file system cannot exchange names");
+        const QStringList names{"a.txt", "b.txt", "c.txt", "d.txt"};
+        auto fs = scoped();
+        int lost = 0;
+        for (int round = 0; round < 300 && lost == 0; ++round) {
+            QFile::remove(work + "/link");
+            QFile::remove(work + "/sub");
+            QDir(work).removeRecursively();
+            for (const QString& n : names) {
+                writeBytes(work + "/sub/" + n, 1);
+                writeBytes(outside.path() + "/" + n, 1);
+            }
+            QVERIFY(QFile::link(outside.path(), work + "/link"));
+            std::atomic<bool> stop{false};
+            std::thread swapper([&] {
+                while (!stop.load())
+                    ::renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+            });
+            if (tree) {
+                fs.removeTree("C:\\Temp\\work");
+            } else {
+                for (const QString& n : names)
+                    (void)fs.removeFile("C:\\Temp\\work\\sub\\" + n.toStdString());
+            }
+            stop = true;
+            swapper.join();
+            for (const QString& n : names)
+                lost += QFile::exists(outside.path() + "/" + n) ? 0 : 1;
+        }
+        QCOMPARE(lost, 0);
     }
 
     void hostModeDeletesNothing()

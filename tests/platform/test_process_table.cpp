@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <sys/resource.h>
+
 #include <algorithm>
 
 using namespace zaruza::platform;
@@ -172,9 +175,16 @@ private slots:
         auto table = inScope();
         auto handle = table.open(static_cast<Pid>(child.pid()));
         QVERIFY(handle.ok());
-        QCOMPARE((*handle)->priorityClass().value(), priority::Normal);
-        QVERIFY((*handle)->setPriorityClass(priority::BelowNormal).ok());
-        QCOMPARE((*handle)->priorityClass().value(), priority::BelowNormal);
+        // The child starts at the test's own nice value (the suite may run under nice), and
+        // goes to a lower class, which needs no privilege.
+        errno = 0;
+        const int ownNice = ::getpriority(PRIO_PROCESS, 0);
+        QCOMPARE(errno, 0);
+        QCOMPARE((*handle)->priorityClass().value(), LinuxProcessTable::classForNice(ownNice));
+        const std::uint32_t lower =
+            LinuxProcessTable::niceForClass(priority::BelowNormal) > ownNice ? priority::BelowNormal : priority::Idle;
+        QVERIFY((*handle)->setPriorityClass(lower).ok());
+        QCOMPARE((*handle)->priorityClass().value(), lower);
         QCOMPARE((*handle)->setPriorityClass(1234).kind(), ErrorKind::InvalidArgument);
         QVERIFY(table.emptyWorkingSet(static_cast<Pid>(child.pid())));
     }

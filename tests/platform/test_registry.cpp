@@ -1,13 +1,17 @@
 // The JSON file registry: names without regard to case, absent kept apart from refused,
 // writes that survive a killed writer, and readers alongside a writer.
 
+#include "platform/sim/atomic_file.h"
 #include "platform/sim/file_registry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -204,10 +208,89 @@ private slots:
         QCOMPARE(QString::fromStdString(after.query(Hive::CurrentUser, "Software\\T", "round")->text), QString("0"));
         QCOMPARE(after.query(Hive::CurrentUser, "Software\\T", "bulk").kind(), ErrorKind::NotFound);
         // The torn temporary file left behind disturbs neither reading nor the next write.
-        QVERIFY(QFile::exists(m_dir.filePath(QString("registry-%1.tmp").arg(m_n))));
+        QVERIFY(!QDir(m_dir.path()).entryList({QString("registry-%1.tmp.*").arg(m_n)}, QDir::Files).isEmpty());
         QVERIFY(after.setString(Hive::CurrentUser, "Software\\T", "round", "1").ok());
+        QVERIFY(QDir(m_dir.path()).entryList({QString("registry-%1.tmp.*").arg(m_n)}, QDir::Files).isEmpty());
         QCOMPARE(QString::fromStdString(FileRegistry(path).query(Hive::CurrentUser, "Software\\T", "round")->text),
                  QString("1"));
+    }
+
+    void nulInANameIsRefused()
+    {
+        const QString file = freshFile();
+        FileRegistry reg(file.toStdString());
+        const std::string nul("a\0b", 3);
+        QCOMPARE(reg.setString(Hive::CurrentUser, "Software\\" + nul, "x", "1").kind(), ErrorKind::InvalidArgument);
+        QCOMPARE(reg.setString(Hive::CurrentUser, "Software\\A", nul, "1").kind(), ErrorKind::InvalidArgument);
+        QCOMPARE(reg.setString(Hive::CurrentUser, "Software\\A", "x", nul).kind(), ErrorKind::InvalidArgument);
+        QCOMPARE(reg.deleteValue(Hive::CurrentUser, "Software\\A", nul).kind(), ErrorKind::InvalidArgument);
+        QCOMPARE(reg.query(Hive::CurrentUser, "Software\\" + nul, "x").kind(), ErrorKind::InvalidArgument);
+        QCOMPARE(reg.subkeys(Hive::CurrentUser, nul).kind(), ErrorKind::InvalidArgument);
+        QVERIFY(!QFile::exists(file));
+    }
+
+    // Links planted where the writer puts its temporary file or where a log is appended:
+    // neither is followed, so the file a link names keeps every byte.
+    void plantedLinksAreNotFollowed()
+    {
+        QTemporaryDir outside;
+        const QString victim = outside.filePath("victim.txt");
+        writeText(victim, "precious");
+        const QString file = freshFile();
+        QVERIFY(QFile::link(victim, m_dir.filePath(QString("registry-%1.tmp").arg(m_n))));
+        FileRegistry reg(file.toStdString());
+        QVERIFY(reg.setString(Hive::CurrentUser, "Software\\A", "x", "1").ok());
+        QCOMPARE(readAll(victim), QByteArray("precious"));
+        QVERIFY(!QFileInfo(file).isSymLink());
+        QCOMPARE(QString::fromStdString(FileRegistry(file.toStdString()).query(Hive::CurrentUser, "Software\\A", "x")->text),
+                 QString("1"));
+
+        const QString log = m_dir.filePath("opened-uris.log");
+        QVERIFY(QFile::link(victim, log));
+        QVERIFY(!appendLine(log.toStdString(), "{\"uri\":\"steam://run\"}").ok());
+        QCOMPARE(readAll(victim), QByteArray("precious"));
+    }
+
+    // Two copies of the program change one registry file at the same time for a while: the
+    // file stays whole and holds every change of both.
+    void twoWritersShareOneFile()
+    {
+        const QString file = freshFile();
+        const std::string path = file.toStdString();
+        std::vector<pid_t> writers;
+        for (int w = 0; w < 2; ++w) {
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                FileRegistry reg(path);
+                const std::string me = "writer" + std::to_string(w);
+                const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+                bool ok = true;
+                for (int n = 1; ok && std::chrono::steady_clock::now() < end; ++n) {
+                    ok = reg.setString(Hive::CurrentUser, "Software\\Shared", me + "-" + std::to_string(n), "x").ok()
+                         && reg.setString(Hive::CurrentUser, "Software\\Shared", me, std::to_string(n)).ok();
+                }
+                ::_exit(ok ? 0 : 1);
+            }
+            writers.push_back(child);
+        }
+        for (const pid_t child : writers) {
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        FileRegistry after(path);
+        int missing = 0;
+        for (int w = 0; w < 2; ++w) {
+            const std::string me = "writer" + std::to_string(w);
+            auto last = after.query(Hive::CurrentUser, "Software\\Shared", me);
+            QVERIFY2(last.ok(), last.ok() ? "" : last.error().message.c_str());
+            const int rounds = std::stoi(last->text);
+            QVERIFY(rounds > 5);
+            for (int n = 1; n <= rounds; ++n)
+                missing += after.query(Hive::CurrentUser, "Software\\Shared", me + "-" + std::to_string(n)).ok() ? 0 : 1;
+        }
+        QCOMPARE(missing, 0);
     }
 
     void readersAlongsideOneWriter()

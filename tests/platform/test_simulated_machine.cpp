@@ -267,6 +267,8 @@ private slots:
         auto query = counters.openQuery();
         QVERIFY(query.ok());
         QVERIFY(!(*query)->addCounter(formatCounterPath(kGpuEngineObject, "card0", 0, kUtilizationCounter)).ok());
+        QCOMPARE((*query)->addCounter(formatCounterPath(kGpuEngineObject, std::string("card1\0x", 7), 0, kUtilizationCounter)).kind(),
+                 ErrorKind::InvalidArgument);
         auto handle = (*query)->addCounter(formatCounterPath(kGpuEngineObject, "card1", 0, kUtilizationCounter));
         QVERIFY(handle.ok());
         QVERIFY(!(*query)->formattedDouble(*handle).ok());  // nothing collected yet

@@ -231,6 +231,28 @@ private slots:
         QCOMPARE(q(sim.fromHost("/tmp/simulated").value_or("?")), QString("Z:\\tmp\\simulated"));
         QVERIFY(!sim.fromHost("relative/x"));
     }
+
+    // Text is judged as written: normalising first would turn these into paths on a drive.
+    void pathMapRefusesRelativeText_data()
+    {
+        QTest::addColumn<QByteArray>("path");  // "@" stands for a NUL byte
+        QTest::newRow("dot then drive") << QByteArray(".\\Z:\\etc\\passwd");
+        QTest::newRow("climb then drive") << QByteArray("a\\..\\Z:\\etc\\passwd");
+        QTest::newRow("forward slashes") << QByteArray("./Z:/etc/passwd");
+        QTest::newRow("drive-relative") << QByteArray("C:Temp\\x");
+        QTest::newRow("bare drive") << QByteArray("Z:");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("nul inside") << QByteArray("C:\\Temp\\keep.txt@.bak");
+        QTest::newRow("nul at the root") << QByteArray("C:\\..\\@");
+    }
+    void pathMapRefusesRelativeText()
+    {
+        QFETCH(QByteArray, path);
+        path.replace('@', '\0');
+        const std::string text(path.constData(), std::size_t(path.size()));
+        QVERIFY(!PathMap::simulated("/tmp/sim").toHost(text));
+        QVERIFY(!PathMap::hostDefault().toHost(text));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWinpath)

@@ -8,7 +8,8 @@
 //   <tool>.behaviour     optional "key=value" lines: exit=N (exit code), sleep_ms=N (wait
 //                        before answering; a hang when large), ignore_term=1, denied=1 (the
 //                        tool's access-denied answer), elevation=1 (netsh: needs elevation),
-//                        grandchild_ms=N (leave a process that holds the output open)
+//                        grandchild_ms=N (leave a process that holds the output open),
+//                        endless=out|err (write to that stream without end)
 //   <tool>.stdout/.stderr optional exact bytes written instead of the tool's own output
 //   powercfg.state       the active power scheme GUID
 //   netsh.state          "<auto-tuning level> <rss state>"
@@ -282,6 +283,12 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             _exit(0);
         }
+    }
+    if (b.count("endless")) {
+        const int fd = b["endless"] == "err" ? 2 : 1;
+        const std::string block(65536, 'y');
+        for (;;)
+            writeAll(fd, block);
     }
     if (b.count("sleep_ms"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(b["sleep_ms"].c_str(), nullptr, 10)));

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <utility>
 #include <vector>
 
 namespace zaruza::platform {
@@ -65,6 +66,72 @@ std::optional<std::string> findIgnoringCase(const std::string& dir, const std::s
     return found;
 }
 
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    bool ok() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// Opens `folder` (the root itself or a resolved folder below it) by walking down from the
+// root one name at a time without following links, so a folder swapped for a link after
+// the scope check is never entered. The descriptor only serves as the base of *at calls.
+// -1 with errno set when a step fails.
+int openFolderFromRoot(const std::string& root, const std::string& folder)
+{
+    if (root.empty() || folder.compare(0, root.size(), root) != 0
+        || (folder.size() > root.size() && folder[root.size()] != '/')) {
+        errno = EACCES;
+        return -1;
+    }
+    int fd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    std::size_t start = root.size();
+    while (fd >= 0 && start < folder.size()) {
+        if (folder[start] == '/') {
+            ++start;
+            continue;
+        }
+        auto end = folder.find('/', start);
+        if (end == std::string::npos)
+            end = folder.size();
+        const std::string name = folder.substr(start, end - start);
+        const int next = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        fd = next;
+        start = end;
+    }
+    return fd;
+}
+
+// A folder entry opened for listing, never through a link; only a plain folder of the same
+// file system (not a mount point, which stands for a junction) is accepted.
+DIR* openPlainFolderAt(int dirfd, const char* name)
+{
+    Fd fd(::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.ok())
+        return nullptr;
+    struct statx sx {};
+    if (!statxAt(fd.get(), "", AT_EMPTY_PATH, sx) || typeOf(sx) != EntryType::Directory)
+        return nullptr;
+    DIR* d = ::fdopendir(fd.get());
+    if (d)
+        fd.release();
+    return d;
+}
+
 }  // namespace
 
 LinuxFileSystem::LinuxFileSystem(PathMap paths, ActScope scope, std::function<std::string()> currentDirectory)
@@ -74,7 +141,7 @@ LinuxFileSystem::LinuxFileSystem(PathMap paths, ActScope scope, std::function<st
 
 std::optional<std::string> LinuxFileSystem::resolve(const std::string& path) const
 {
-    if (path.empty())
+    if (path.empty() || !refuseNul({path}).ok())
         return std::nullopt;
     std::string windows = path;
     if (!winpath::isRooted(path) || winpath::splitDrive(path).first.empty()) {
@@ -128,6 +195,8 @@ Error LinuxFileSystem::refusal(const std::string& path) const
 
 Result<std::vector<DirEntry>> LinuxFileSystem::list(const std::string& dir) const
 {
+    if (auto s = refuseNul({dir}); !s.ok())
+        return s.error();
     const auto host = resolve(dir);
     if (!host)
         return Error::notFound("the system cannot find the path specified: " + dir, ENOENT);
@@ -190,6 +259,8 @@ bool LinuxFileSystem::isJunction(const std::string& path) const
 
 Result<std::uint64_t> LinuxFileSystem::fileSize(const std::string& path) const
 {
+    if (auto s = refuseNul({path}); !s.ok())
+        return s.error();
     const auto host = resolve(path);
     if (!host)
         return Error::notFound("the system cannot find the path specified: " + path, ENOENT);
@@ -201,6 +272,8 @@ Result<std::uint64_t> LinuxFileSystem::fileSize(const std::string& path) const
 
 Status LinuxFileSystem::removeFile(const std::string& path)
 {
+    if (auto s = refuseNul({path}); !s.ok())
+        return s;
     const auto host = resolve(path);
     if (!host)
         return Error::notFound("the system cannot find the path specified: " + path, ENOENT);
@@ -209,72 +282,90 @@ Status LinuxFileSystem::removeFile(const std::string& path)
         return Error::fromErrno(errno, path);
     if (S_ISDIR(st.st_mode))
         return Error::accessDenied("access denied: " + path + " is a folder", EISDIR);
-    if (!m_scope.allowsPath(*host))
+    const auto placed = m_scope.place(*host);
+    if (!placed)
         return refusal(path);
     if (readOnly(st.st_mode))
         return Error::accessDenied("access denied: " + path + " is read-only", EACCES);
-    if (::unlink(host->c_str()) != 0)
+
+    // From here on nothing is looked up by path again: the checked folder is reached from
+    // the root without following links, and the file is judged and removed relative to it.
+    const Fd dir(openFolderFromRoot(m_scope.root(), placed->folder));
+    if (!dir.ok())
+        return errno == ELOOP || errno == ENOTDIR || errno == EACCES ? refusal(path) : Error::fromErrno(errno, path);
+    const char* name = placed->name.c_str();
+    if (::fstatat(dir.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return Error::fromErrno(errno, path);
+    if (S_ISDIR(st.st_mode))
+        return Error::accessDenied("access denied: " + path + " is a folder", EISDIR);
+    if (readOnly(st.st_mode))
+        return Error::accessDenied("access denied: " + path + " is read-only", EACCES);
+    if (::unlinkat(dir.get(), name, 0) != 0)  // refuses a folder put there meanwhile
         return Error::fromErrno(errno, path);
     return okStatus();
 }
 
 void LinuxFileSystem::removeTree(const std::string& path)
 {
+    if (!refuseNul({path}).ok())
+        return;
     const auto top = resolve(path);
     if (!top)
         return;
-    struct statx sx {};
-    if (!statxAt(AT_FDCWD, top->c_str(), AT_SYMLINK_NOFOLLOW, sx) || typeOf(sx) != EntryType::Directory)
-        return;  // a link, a junction or a file at the top stays
-    if (!m_scope.allowsPath(*top))
+    const auto placed = m_scope.place(*top);
+    if (!placed)
+        return;
+    const Fd parent(openFolderFromRoot(m_scope.root(), placed->folder));
+    if (!parent.ok())
+        return;
+    // A link, a junction or a file at the top stays.
+    DIR* topDir = openPlainFolderAt(parent.get(), placed->name.c_str());
+    if (!topDir)
         return;
 
-    // Bottom-up with an explicit stack: a folder is emptied, its sub-folders handled, and
-    // then it is removed when it has become empty.
-    struct Item {
-        std::string path;
-        bool expanded;
+    // Bottom-up by descriptors: each folder is opened relative to its parent's descriptor
+    // without following links, its entries are removed relative to its own descriptor, and it
+    // is removed from its parent once emptied. A folder exchanged for a link meanwhile is
+    // therefore never entered, and nothing outside the tree can be reached.
+    struct Frame {
+        DIR* dir;
+        std::string name;  // in the folder of the frame below
     };
-    std::vector<Item> stack{{*top, false}};
+    std::vector<Frame> stack{{topDir, placed->name}};
     while (!stack.empty()) {
-        Item item = stack.back();
-        if (item.expanded) {
+        DIR* dir = stack.back().dir;
+        const dirent* e = ::readdir(dir);
+        if (!e) {
+            const std::string name = std::move(stack.back().name);
+            ::closedir(dir);
             stack.pop_back();
-            if (m_scope.allowsPath(item.path))
-                ::rmdir(item.path.c_str());  // fails, and is passed over, while anything is left
+            const int base = stack.empty() ? parent.get() : ::dirfd(stack.back().dir);
+            ::unlinkat(base, name.c_str(), AT_REMOVEDIR);  // fails, and is passed over, while anything is left
             continue;
         }
-        stack.back().expanded = true;
-        DIR* d = ::opendir(item.path.c_str());
-        if (!d)
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
             continue;
-        const int fd = ::dirfd(d);
-        std::vector<std::string> subdirs;
-        while (dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name == "." || name == "..")
-                continue;
-            struct statx esx {};
-            if (!statxAt(fd, e->d_name, AT_SYMLINK_NOFOLLOW, esx))
-                continue;
-            const EntryType type = typeOf(esx);
-            const std::string child = childPath(item.path, name);
-            if (type == EntryType::Directory) {
-                subdirs.push_back(child);
-            } else if (type == EntryType::Junction) {
-                // Never entered; a mount point cannot be removed from here either.
-            } else if (!readOnly(esx.stx_mode) && m_scope.allowsPath(child)) {
-                ::unlinkat(fd, e->d_name, 0);  // links are removed themselves
-            }
+        const int fd = ::dirfd(dir);
+        struct statx sx {};
+        if (!statxAt(fd, name.c_str(), AT_SYMLINK_NOFOLLOW, sx))
+            continue;
+        const EntryType type = typeOf(sx);
+        if (type == EntryType::Directory) {
+            if (DIR* sub = openPlainFolderAt(fd, name.c_str()))
+                stack.push_back({sub, name});
+        } else if (type == EntryType::Junction) {
+            // Never entered; a mount point cannot be removed from here either.
+        } else if (!readOnly(sx.stx_mode)) {
+            ::unlinkat(fd, name.c_str(), 0);  // a link is removed itself; a folder put here meanwhile is refused
         }
-        ::closedir(d);
-        for (auto& s : subdirs)
-            stack.push_back({std::move(s), false});
     }
 }
 
 Result<std::string> LinuxFileSystem::readFile(const std::string& path) const
 {
+    if (auto s = refuseNul({path}); !s.ok())
+        return s.error();
     const auto host = resolve(path);
     if (!host)
         return Error::notFound("the system cannot find the path specified: " + path, ENOENT);
@@ -303,6 +394,8 @@ std::string LinuxFileSystem::toHost(const std::string& path) const
 
 std::string LinuxFileSystem::fromHost(const std::string& hostPath) const
 {
+    if (!refuseNul({hostPath}).ok())
+        return {};
     return m_paths.fromHost(hostPath).value_or(std::string());
 }
 

@@ -109,6 +109,8 @@ Result<double> LinuxSystemStats::memoryLoad()
 
 Result<DiskUsage> LinuxSystemStats::diskUsage(const std::string& path)
 {
+    if (auto s = refuseNul({path}); !s.ok())
+        return s.error();
     const auto host = m_paths.toHost(path);
     if (!host)
         return Error::notFound("the drive of " + path + " is not ready");

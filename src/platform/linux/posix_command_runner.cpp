@@ -79,14 +79,15 @@ std::optional<std::string> PosixCommandRunner::locate(const std::string& program
 
 Result<CommandRun> PosixCommandRunner::run(const CommandSpec& spec)
 {
+    if (auto s = refuseNul({spec.program}); !s.ok())
+        return s.error();
+    if (auto s = refuseNul(spec.args); !s.ok())
+        return s.error();
     if (m_options.refuseAll)
         return Error::accessDenied("access denied: system tools are not run in host mode (" + spec.program + ")", EACCES);
     if (spec.program.empty() || spec.program.find_first_of("/\\") != std::string::npos || spec.program == "." ||
         spec.program == "..")
         return Error::invalidArgument("not a program name: " + spec.program);
-    for (const auto& a : spec.args)
-        if (a.find('\0') != std::string::npos)
-            return Error::invalidArgument("an argument holds a NUL character");
     const auto path = locate(spec.program);
     if (!path)
         return Error::notFound("the program " + spec.program + " was not found", ENOENT);
@@ -166,6 +167,7 @@ Result<CommandRun> PosixCommandRunner::run(const CommandSpec& spec)
     bool exited = false;
     bool timedOut = false;
     bool cancelled = false;
+    bool tooLarge = false;
     int status = 0;
     char buf[65536];
     for (;;) {
@@ -216,14 +218,21 @@ Result<CommandRun> PosixCommandRunner::run(const CommandSpec& spec)
         auto drain = [&](int idx, Fd& fd, std::string& into) {
             if (idx < 0 || !(fds[idx].revents & (POLLIN | POLLHUP | POLLERR)))
                 return;
-            const ssize_t got = ::read(fd.fd, buf, sizeof buf);
-            if (got > 0)
+            // Never more than one byte past the cap is asked for, so memory stays bounded.
+            const std::size_t room = spec.maxOutputBytes - std::min(spec.maxOutputBytes, into.size()) + 1;
+            const ssize_t got = ::read(fd.fd, buf, std::min(sizeof buf, room));
+            if (got > 0) {
                 into.append(buf, static_cast<std::size_t>(got));
-            else if (got == 0 || (errno != EINTR && errno != EAGAIN))
+                if (into.size() > spec.maxOutputBytes)
+                    tooLarge = true;
+            } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
                 fd.reset();
+            }
         };
         drain(outIdx, outRead, run.out);
         drain(errIdx, errRead, run.err);
+        if (tooLarge)
+            break;
         if (childIdx >= 0 && (fds[childIdx].revents & POLLIN)) {
             if (::waitpid(pid, &status, 0) == pid)
                 exited = true;
@@ -231,15 +240,19 @@ Result<CommandRun> PosixCommandRunner::run(const CommandSpec& spec)
     }
 
     if (!exited) {
-        // Ended at the deadline: the whole group goes, then the child is reaped.
+        // Ended at the deadline, on request or for its output: the whole group goes, then
+        // the child is reaped.
         ::kill(-pid, SIGKILL);
         ::kill(pid, SIGKILL);
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        timedOut = true;
-    } else if (timedOut) {
+        if (!tooLarge)
+            timedOut = true;
+    } else if (timedOut || tooLarge) {
         ::kill(-pid, SIGKILL);  // a left-over process of the group still held the pipes
     }
+    if (tooLarge)
+        return outputTooLargeError(spec.program, spec.maxOutputBytes);
     if (cancelled)
         return Error::timedOut(spec.program + " was cancelled and ended");
     if (timedOut) {

@@ -16,6 +16,10 @@ PosixLauncher::PosixLauncher(PathMap drives, std::vector<std::string> searchDirs
 
 Result<std::uint32_t> PosixLauncher::startDetached(const LaunchSpec& spec)
 {
+    if (auto s = refuseNul({spec.program, spec.workingDirectory}); !s.ok())
+        return s.error();
+    if (auto s = refuseNul(spec.argv); !s.ok())
+        return s.error();
     if (spec.program.empty())
         return Error::invalidArgument("no program to start");
 

@@ -3,6 +3,8 @@
 #include "platform/linux/fd_reader.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -12,12 +14,24 @@ namespace zaruza::platform {
 
 namespace {
 
-std::string tmpNameFor(const std::string& target)
+// "<target minus .json>.tmp.XXXXXX" (or "<target>.tmp.XXXXXX") for mkostemps: unique per
+// writer, in the target's own folder so the rename stays on one file system.
+std::string tmpPatternFor(const std::string& target)
 {
     const std::string ext = ".json";
     if (target.size() > ext.size() && target.compare(target.size() - ext.size(), ext.size(), ext) == 0)
-        return target.substr(0, target.size() - ext.size()) + ".tmp";
-    return target + ".tmp";
+        return target.substr(0, target.size() - ext.size()) + ".tmp.XXXXXX";
+    return target + ".tmp.XXXXXX";
+}
+
+void syncFolderOf(const std::string& file)
+{
+    const auto parent = std::filesystem::path(file).parent_path();
+    const int dir = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
 
 Status ensureParent(const std::string& file)
@@ -51,43 +65,55 @@ bool writeAll(int fd, const std::string& bytes)
 
 Status writeFileAtomically(const std::string& target, const std::string& bytes, mode_t mode)
 {
+    if (auto s = refuseNul({target}); !s.ok())
+        return s;
     if (auto s = ensureParent(target); !s.ok())
         return s;
-    const std::string tmp = tmpNameFor(target);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    // A fresh file of a unique name: mkostemp creates it with O_EXCL, which never follows a
+    // link planted in its place, and two writers never share one temporary file.
+    std::string tmp = tmpPatternFor(target);
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0)
-        return Error::fromErrno(errno, "cannot write " + tmp);
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+        return Error::fromErrno(errno, "cannot write " + tmpPatternFor(target));
+    auto fail = [&](int err, const std::string& what) {
+        ::unlink(tmp.c_str());
+        return Error::fromErrno(err, what);
+    };
+    if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
-        ::unlink(tmp.c_str());
-        return Error::fromErrno(err, "cannot write " + tmp);
+        return fail(err, "cannot write " + tmp);
     }
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return Error::fromErrno(err, "cannot write " + tmp);
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return Error::fromErrno(err, "cannot replace " + target);
-    }
-    // Make the rename itself durable.
-    const auto parent = std::filesystem::path(target).parent_path();
-    const int dir = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (::close(fd) != 0)
+        return fail(errno, "cannot write " + tmp);
+    if (::rename(tmp.c_str(), target.c_str()) != 0)
+        return fail(errno, "cannot replace " + target);
+    syncFolderOf(target);  // makes the rename itself durable
     return okStatus();
+}
+
+void removeStaleTemporaries(const std::string& target)
+{
+    std::string pattern = tmpPatternFor(target);
+    const std::string prefix = std::filesystem::path(pattern.substr(0, pattern.size() - 6)).filename().string();
+    const auto folder = std::filesystem::path(target).parent_path();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0
+            && entry.is_regular_file(ec) && !entry.is_symlink(ec))
+            ::unlink(entry.path().c_str());
+    }
 }
 
 Status appendLine(const std::string& file, const std::string& line)
 {
+    if (auto s = refuseNul({file, line}); !s.ok())
+        return s;
     if (auto s = ensureParent(file); !s.ok())
         return s;
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Never through a link planted at the log: it would make the append write elsewhere.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return Error::fromErrno(errno, "cannot write " + file);
     const bool ok = writeAll(fd, line + "\n");
@@ -100,9 +126,22 @@ Status appendLine(const std::string& file, const std::string& line)
 
 Result<std::string> readWholeFile(const std::string& file, std::size_t maxBytes)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (auto s = refuseNul({file}); !s.ok())
+        return s.error();
+    // O_NONBLOCK keeps a FIFO in the file's place from blocking the open; only a regular
+    // file is read (a link to /dev/zero would never end).
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return Error::fromErrno(errno, file);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Error::osError(file + " is not a regular file");
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return Error::osError(file + " is too large");
+    }
     std::string out;
     const int err = readToEnd(fd, out, {.maxBytes = maxBytes});
     ::close(fd);

@@ -1,5 +1,6 @@
 #include "platform/sim/file_registry.h"
 
+#include "platform/bounded_json.h"
 #include "platform/sim/atomic_file.h"
 #include "platform/winpath.h"
 
@@ -9,20 +10,19 @@
 #include <cerrno>
 #include <filesystem>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zaruza::platform {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr std::uintmax_t kMaxFileBytes = 64ull * 1024 * 1024;
 
 std::string fold(const std::string& s)
 {
@@ -91,6 +91,8 @@ Result<std::string> fullPath(Hive hive, const std::string& key)
         rest.pop_back();
     if (rest.empty())
         return std::string(hiveName(hive));
+    if (auto s = refuseNul({rest}); !s.ok())
+        return s.error();
     if (!validUtf8(rest))
         return Error::invalidArgument("the key name is not valid text");
     for (const auto& part : splitKey(rest)) {
@@ -254,31 +256,24 @@ void FileRegistry::refresh() const
 
 Status FileRegistry::load() const
 {
-    std::error_code ec;
-    if (!std::filesystem::exists(m_path, ec)) {
-        if (ec)
-            return Error::fromErrno(ec.value(), "registry file " + m_path);
-        m_keys.clear();
-        return okStatus();
+    auto read = readWholeFile(m_path, kMaxJsonFileBytes);
+    if (!read.ok()) {
+        if (read.kind() == ErrorKind::NotFound) {
+            m_keys.clear();
+            return okStatus();
+        }
+        return Error::osError("registry file " + m_path + " cannot be read: " + read.error().message,
+                              read.error().osCode);
     }
-    const auto size = std::filesystem::file_size(m_path, ec);
-    if (ec)
-        return Error::fromErrno(ec.value(), "registry file " + m_path);
-    if (size > kMaxFileBytes)
-        return Error::osError("registry file " + m_path + " is too large");
-    std::ifstream in(m_path, std::ios::binary);
-    if (!in)
-        return Error::osError("registry file " + m_path + " cannot be read");
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
+    std::string text = std::move(*read);
     if (text.rfind("\xEF\xBB\xBF", 0) == 0)
         text.erase(0, 3);
 
     const std::string damaged = "registry file " + m_path + " is damaged";
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object())
+    const std::optional<Json> parsed = parseBoundedJson(text);
+    if (!parsed || !parsed->is_object())
         return Error::osError(damaged);
+    const Json& doc = *parsed;
 
     Keys keys;  // m_keys changes only once the whole file has been read
     for (const auto& [rawPath, body] : doc.items()) {
@@ -347,6 +342,8 @@ Status FileRegistry::persist(const Keys& keys) const
         return Error::invalidArgument(std::string("registry data cannot be written: ") + e.what());
     }
     text.push_back('\n');
+    if (text.size() > kMaxJsonFileBytes)
+        return Error::invalidArgument("registry data cannot be written: the file would grow beyond what is read back");
     return writeFileAtomically(m_path, text, 0600);
 }
 
@@ -416,6 +413,8 @@ std::string spelt(const Keys& keys, const std::string& path)
 
 Result<RegValue> FileRegistry::query(Hive hive, const std::string& key, const std::string& name) const
 {
+    if (auto s = refuseNul({name}); !s.ok())
+        return s.error();
     auto path = fullPath(hive, key);
     if (!path.ok())
         return path.error();
@@ -431,13 +430,69 @@ Result<RegValue> FileRegistry::query(Hive hive, const std::string& key, const st
     return Error::notFound("registry value \"" + name + "\" does not exist", 2);
 }
 
+namespace {
+
+// An exclusive advisory lock on "<file>.lock", held for the lifetime of the object, so that
+// the writers of one registry file (threads aside, other copies of the program) read, change
+// and write it one after the other and none writes back a copy that misses another's change.
+class FileLock {
+public:
+    explicit FileLock(const std::string& file)
+    {
+        const auto folder = std::filesystem::path(file).parent_path();
+        std::error_code ec;
+        if (!folder.empty())
+            std::filesystem::create_directories(folder, ec);
+        const std::string lockFile = file + ".lock";
+        m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd < 0) {
+            m_error = Error::fromErrno(errno, "cannot lock registry file " + file);
+            return;
+        }
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                m_error = Error::fromErrno(errno, "cannot lock registry file " + file);
+                break;
+            }
+        }
+    }
+    ~FileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);  // releases the lock
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    const std::optional<Error>& error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    std::optional<Error> m_error;
+};
+
+}  // namespace
+
 Status FileRegistry::change(Hive hive, const std::string& key, const std::function<Status(Key&)>& edit)
 {
     auto path = fullPath(hive, key);
     if (!path.ok())
         return path.error();
-    refresh();
     std::unique_lock lock(m_mutex);
+    std::optional<FileLock> fileLock;
+    if (!m_path.empty()) {
+        fileLock.emplace(m_path);
+        if (fileLock->error())
+            return *fileLock->error();
+        removeStaleTemporaries(m_path);  // no other writer has one open while the lock is held
+        // What another writer saved before the lock was taken is the base of this change.
+        const Stamp now = stampOf(m_path);
+        if (now != m_stamp) {
+            m_stamp = now;
+            const Status loaded = load();
+            m_damage = loaded.ok() ? std::string() : loaded.error().message;
+        }
+    }
     const std::string folded = fold(*path);
     if (auto refused = refusal(m_keys, m_damage, folded, *path, false))
         return *refused;
@@ -462,6 +517,10 @@ Status FileRegistry::change(Hive hive, const std::string& key, const std::functi
 
 Status FileRegistry::setValue(Hive hive, const std::string& key, const std::string& name, const RegValue& value)
 {
+    if (auto s = refuseNul({name, value.text}); !s.ok())
+        return s;
+    if (auto s = refuseNul(value.strings); !s.ok())
+        return s;
     if (!validUtf8(name) || !validUtf8(value.text))
         return Error::invalidArgument("the registry value is not valid text");
     for (const auto& s : value.strings) {
@@ -484,6 +543,8 @@ Status FileRegistry::setString(Hive hive, const std::string& key, const std::str
 
 Status FileRegistry::deleteValue(Hive hive, const std::string& key, const std::string& name)
 {
+    if (auto s = refuseNul({name}); !s.ok())
+        return s;
     return change(hive, key, [&](Key& entry) {
         const std::string foldedName = fold(name);
         std::erase_if(entry.values, [&](const auto& v) { return fold(v.first) == foldedName; });

@@ -1,9 +1,11 @@
 #pragma once
 
 // A registry kept in one JSON file. The whole store lives in memory; every change is written
-// through to the file at once (write to "<name>.tmp", flush to disk, rename over the file),
-// so a writer killed midway leaves the previous file whole. Safe to use from several
-// threads: readers share a lock, a writer holds it alone.
+// through to the file at once (write to a fresh uniquely named temporary file beside it,
+// flush to disk, rename over the file), so a writer killed midway leaves the previous file
+// whole. Safe to use from several threads: readers share a lock, a writer holds it alone.
+// Writers in several processes take an advisory lock on "<file>.lock" around each change and
+// start from the file as it is then, so no one's change is lost.
 //
 // File form (keys in any letter case, kept as written):
 //   {

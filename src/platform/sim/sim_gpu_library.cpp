@@ -1,5 +1,6 @@
 #include "platform/sim/sim_gpu_library.h"
 
+#include "platform/bounded_json.h"
 #include "platform/sim/atomic_file.h"
 
 #include <nlohmann/json.hpp>
@@ -19,7 +20,7 @@ Result<std::vector<double>> SimGpuLibrary::devices() const
     auto text = readWholeFile(m_file);
     if (!text.ok())
         return missing;
-    const Json doc = Json::parse(*text, nullptr, false);
+    const Json doc = parseBoundedJson(*text).value_or(Json(Json::value_t::discarded));
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("vendorLibrary") || !doc["vendorLibrary"].is_object())
         return missing;
     std::vector<double> out;

@@ -1,5 +1,6 @@
 #include "platform/sim/sim_perf_counters.h"
 
+#include "platform/bounded_json.h"
 #include "platform/sampled_perf_query.h"
 #include "platform/sim/atomic_file.h"
 #include "platform/winpath.h"
@@ -72,7 +73,7 @@ Result<std::vector<SimPerfCounters::Engine>> SimPerfCounters::readEngines(const 
     if (!text.ok())
         return text.kind() == ErrorKind::NotFound ? Result<std::vector<Engine>>(engines)
                                                   : Result<std::vector<Engine>>(text.error());
-    const Json doc = Json::parse(*text, nullptr, false);
+    const Json doc = parseBoundedJson(*text).value_or(Json(Json::value_t::discarded));
     const Error damaged = Error::osError("GPU readings " + gpuFile + " are damaged");
     if (doc.is_discarded() || !doc.is_object())
         return damaged;

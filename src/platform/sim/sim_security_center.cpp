@@ -1,5 +1,6 @@
 #include "platform/sim/sim_security_center.h"
 
+#include "platform/bounded_json.h"
 #include "platform/sim/atomic_file.h"
 
 #include <nlohmann/json.hpp>
@@ -15,7 +16,7 @@ std::optional<Json> readDoc(const std::string& file)
     auto text = readWholeFile(file);
     if (!text.ok())
         return std::nullopt;
-    Json doc = Json::parse(*text, nullptr, false);
+    Json doc = parseBoundedJson(*text).value_or(Json(Json::value_t::discarded));
     if (doc.is_discarded() || !doc.is_object())
         return std::nullopt;
     return doc;

@@ -1,5 +1,6 @@
 #include "platform/sim/sim_shell.h"
 
+#include "platform/bounded_json.h"
 #include "platform/sim/atomic_file.h"
 
 #include <nlohmann/json.hpp>
@@ -30,7 +31,7 @@ Status SimShell::openUri(const std::string& uri)
     if (auto s = checkUri(uri); !s.ok())
         return s;
     if (auto text = readWholeFile(m_config); text.ok()) {
-        const Json doc = Json::parse(*text, nullptr, false);
+        const Json doc = parseBoundedJson(*text).value_or(Json(Json::value_t::discarded));
         if (doc.is_object() && doc.contains("openUriError") && doc["openUriError"].is_string())
             return Error::osError(doc["openUriError"].get<std::string>());
     }

@@ -1,5 +1,6 @@
 #include "platform/sim/sim_window_system.h"
 
+#include "platform/bounded_json.h"
 #include "platform/sim/atomic_file.h"
 
 #include <nlohmann/json.hpp>
@@ -19,7 +20,7 @@ Result<SimWindowSystem::Desktop> SimWindowSystem::read() const
     auto text = readWholeFile(m_file);
     if (!text.ok())
         return text.kind() == ErrorKind::NotFound ? Result<Desktop>(desktop) : Result<Desktop>(text.error());
-    const Json doc = Json::parse(*text, nullptr, false);
+    const Json doc = parseBoundedJson(*text).value_or(Json(Json::value_t::discarded));
     const Error damaged = Error::osError("window list " + m_file + " is damaged");
     if (doc.is_discarded() || !doc.is_object())
         return damaged;
@@ -130,7 +131,7 @@ Status SimWindowSystem::postClose(WindowId window)
     auto desktop = read();
     if (!desktop.ok())
         return desktop.error();
-    Json doc = Json::parse(*text, nullptr, false);
+    Json doc = parseBoundedJson(*text).value_or(Json(Json::value_t::discarded));
     Json kept = Json::array();
     std::optional<Window> closed;
     for (const Window& w : desktop->windows) {
