@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boost/boost_actions.h"
 #include "core/texts.h"
 #include "core/themes.h"
 
@@ -23,6 +24,9 @@ public:
 
     void apply(const ThemeColors& colors, const TextTable& texts);
 
+    // The optimisations and their remembered state; Gaming Mode reaches them through this.
+    BoostActions& actions() { return _actions; }
+
     void restore_cpu_boost();
     void restore_gpu_boost();
     void restore_network_boost();
@@ -41,6 +45,7 @@ private:
     void _record(const QString& call);
 
     QLabel* m_title = nullptr;
+    BoostActions _actions;
 };
 
 }  // namespace zaruza
