@@ -1,5 +1,6 @@
 #include "boost/boost_page.h"
 
+#include "core/fonts.h"
 #include "core/ui_scale.h"
 #include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
@@ -77,7 +78,11 @@ BoostPage::BoostPage(QWidget* parent) : QWidget(parent)
     hero_layout->addWidget(subtitle);
 
     options = new QFrame(this);
-    options->setFixedHeight(483);
+    // 483 px tall whenever the page has the room. A long status (the messages of all four
+    // steps) would otherwise run over the card in a window of the standard height; then the
+    // card gives up some of its empty space instead.
+    options->setMaximumHeight(483);
+    options->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto* options_layout = new QVBoxLayout(options);
     options_layout->setContentsMargins(14, 10, 14, 10);
     options_layout->setSpacing(3);
@@ -107,6 +112,11 @@ BoostPage::BoostPage(QWidget* parent) : QWidget(parent)
     boost_btn = new QPushButton(QStringLiteral("Get Boosted"), this);
     boost_btn->setFixedHeight(42);
     connect(boost_btn, &QPushButton::clicked, this, [this] { _boost(); });
+
+    // Latin texts (the title, the fixed step messages) start on the leading edge in the
+    // right-to-left interface too.
+    for (QLabel* label : {title, subtitle, options_title, hint, status})
+        keep_text_on_leading_edge(label);
 
     root->addWidget(hero);
     root->addWidget(options);

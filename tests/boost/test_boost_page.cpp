@@ -14,6 +14,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -120,7 +121,6 @@ private slots:
         QCOMPARE(page.texts, &TEXTS().at(QStringLiteral("ita")));
         QVERIFY(page._foreground_timer->isActive());
         QCOMPARE(page._foreground_timer->interval(), 250);
-        QCOMPARE(page.options->minimumHeight(), 483);
         QCOMPARE(page.options->maximumHeight(), 483);
         QCOMPARE(page.boost_btn->minimumHeight(), 42);
         QCOMPARE(page.boost_btn->maximumHeight(), 42);
@@ -366,6 +366,39 @@ private slots:
         set_ui_scale_mode(QStringLiteral("standard"));
         set_ui_font_family(DEFAULT_FONT_FAMILY);
         QVERIFY2(page.boost_btn->styleSheet().contains(font), qPrintable(page.boost_btn->styleSheet()));
+    }
+
+    // The card keeps its 483 px while the page has the room, and gives some of it up rather
+    // than letting a long status run over it or push the button out of the page.
+    void long_status_fits_the_page_data()
+    {
+        QTest::addColumn<bool>("long_status");
+        QTest::addColumn<int>("card");
+        QTest::newRow("the prompt") << false << 483;
+        QTest::newRow("four messages") << true << 0;
+    }
+
+    void long_status_fits_the_page()
+    {
+        QFETCH(bool, long_status);
+        QFETCH(int, card);
+
+        Machine m;
+        BoostPage page;
+        page.apply(THEMES().light, eng());
+        if (long_status)
+            page.status->setText(QStringList{kCpuDone, kMemoryDone, kGpuDone, kNetworkDone}.join(' '));
+        page.resize(295, 670);  // the page in a main window of the standard size
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.layout()->activate();
+        const QRect status = page.status->geometry();
+        QVERIFY(status.top() > page.options->geometry().bottom());
+        QVERIFY(status.height() >= page.status->heightForWidth(status.width()));
+        QVERIFY(page.boost_btn->geometry().top() > status.bottom());
+        QVERIFY(page.boost_btn->geometry().bottom() < page.height());
+        if (card)
+            QCOMPARE(page.options->height(), card);
     }
 
     void tool_output_is_shown_as_plain_text()
