@@ -46,6 +46,14 @@ void StandInToolWindow::apply_theme(const QString& theme_name, const QString& la
     set_page_title(m_title, t[m_title_key], c);
 }
 
+void StandInToolWindow::apply(const ThemeColors& colors, const TextTable& texts)
+{
+    const QString theme_name = THEMES().name_of(colors);
+    const QString lang_code = TEXTS().code_of(texts);
+    apply_theme(theme_name.isEmpty() ? QStringLiteral("light") : theme_name,
+                lang_code.isEmpty() ? QStringLiteral("ita") : lang_code);
+}
+
 void StandInToolWindow::_place_right()
 {
     if (!m_owner)
