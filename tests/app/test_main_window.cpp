@@ -6,7 +6,7 @@
 
 #include "app/home_page.h"
 #include "app/main_window.h"
-#include "core/geometry.h"
+#include "widgets/geometry.h"
 #include "core/settings.h"
 #include "core/texts.h"
 #include "core/themes.h"
