@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/self_test.h"
 #include "app/startup.h"
+#include "app/termination_signals.h"
 
 #include "core/foundation.h"
 #include "core/settings.h"
@@ -30,6 +31,27 @@ struct MainWindowsReaper {
     }
 };
 
+// A termination signal closes the newest main window exactly as its close button does, so its
+// shutdown steps run, and then ends the event loop. A signal that comes while the window is
+// closing changes nothing.
+void close_for_signal(int signal_number)
+{
+    static bool closing = false;
+    if (closing)
+        return;
+    closing = true;
+    std::fprintf(stderr, "ZARUZA: %s received, closing the window\n",
+                 qPrintable(zaruza::termination_signal_name(signal_number)));
+    if (zaruza::MainWindow* window = zaruza::current_main_window()) {
+        if (!window->close()) {
+            closing = false;
+            return;
+        }
+    }
+    std::fprintf(stderr, "ZARUZA: the window is closed\n");
+    QCoreApplication::quit();
+}
+
 int run(int argc, char** argv)
 {
     using namespace zaruza;
@@ -42,6 +64,8 @@ int run(int argc, char** argv)
 
     QApplication app(argc, argv);
     MainWindowsReaper reaper;
+    // Before the window exists, so that no termination signal can end the process unclosed.
+    TerminationSignals termination(close_for_signal);
     configure_application(settings);
 
     auto* window = new MainWindow();
