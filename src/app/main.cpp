@@ -52,6 +52,24 @@ void close_for_signal(int signal_number)
     QCoreApplication::quit();
 }
 
+// The self-test checks that every page comes up; on a machine without a display (no X or
+// Wayland display named, no platform chosen) it draws offscreen instead of failing in the
+// platform plugin.
+void choose_platform_for_self_test(int argc, char** argv)
+{
+    bool self_test = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--self-test")
+            self_test = true;
+        else if (arg == "-platform" || arg.startsWith("-platform="))
+            return;
+    }
+    if (self_test && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 int run(int argc, char** argv)
 {
     using namespace zaruza;
@@ -62,6 +80,7 @@ int run(int argc, char** argv)
     const Settings settings = load_settings();
     set_ui_scale_mode(settings.contains("ui_scale") ? settings.text("ui_scale") : QStringLiteral("standard"));
 
+    choose_platform_for_self_test(argc, argv);
     QApplication app(argc, argv);
     MainWindowsReaper reaper;
     // Before the window exists, so that no termination signal can end the process unclosed.
