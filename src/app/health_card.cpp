@@ -1,5 +1,17 @@
 #include "app/health_card.h"
 
+#include "app/main_window_sheets.h"
+#include "core/paths.h"
+#include "core/ui_scale.h"
+#include "widgets/icon_label.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
@@ -75,6 +87,95 @@ QString with_health_tooltip(const QString& frame_sheet, const QString& tooltip_s
     while (!own.isEmpty() && own.back().isSpace())
         own.chop(1);
     return own + QLatin1Char('\n') + HEALTH_TOOLTIP_MARKER + QLatin1Char('\n') + tooltip_style;
+}
+
+HealthCard::HealthCard(QWidget* parent) : QFrame(parent)
+{
+    setFixedSize(140, 61);
+    auto* card = new QHBoxLayout(this);
+    card->setContentsMargins(12, 8, 8, 8);
+    card->setSpacing(8);
+    icon = new IconLabel(icon_path(QStringLiteral("health.svg")), 20, QStringLiteral("#000000"), this);
+    icon->setStyleSheet(QStringLiteral("background:transparent; border:none;"));
+    card->addWidget(icon, 0, Qt::AlignTop);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(0);
+    label = new QLabel(this);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(ui_font(8, QFont::DemiBold));
+    good = new QLabel(this);
+    good->setTextFormat(Qt::PlainText);
+    good->setFont(ui_font(10, QFont::Bold));
+    words->addWidget(label);
+    words->addWidget(good);
+    for (QWidget* w : {static_cast<QWidget*>(icon), static_cast<QWidget*>(label), static_cast<QWidget*>(good)})
+        w->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    card->addLayout(words);
+}
+
+void HealthCard::apply(const ThemeColors& c, const TextTable& t)
+{
+    setStyleSheet(card_sheet(c));
+    label->setText(t[QStringLiteral("health")]);
+    label->setStyleSheet(label_sheet(c.text));
+    render(c, t);
+}
+
+bool HealthCard::take_result(const HealthResult& taken)
+{
+    if (!taken.is_finished_check())
+        return false;
+    result = taken;
+    return true;
+}
+
+void HealthCard::render(const ThemeColors& c, const TextTable& t)
+{
+    const HealthCardView view = health_card_view(result, c, t);
+    fit_state(view.text);
+    good->setStyleSheet(QStringLiteral("color:") + view.color + QStringLiteral("; border:none;"));
+    icon->setColor(view.color);
+    setToolTip(view.tooltip);
+    icon->setToolTip(QString());
+    label->setToolTip(QString());
+    good->setToolTip(QString());
+    setStyleSheet(with_health_tooltip(styleSheet(), health_tooltip_style(view.color, c)));
+}
+
+void HealthCard::fit_state(const QString& text)
+{
+    // The card has a fixed width; a long state word (such as the Italian "checking" text) is
+    // set smaller, down to 7.5 points, then on two lines (down to 7 points), and only then shortened, so it is
+    // never cut off. The tool tip always carries the full text.
+    QFont font = good->font();
+    font.setFamily(UI_FONT_FAMILY());
+    QLayout* card = layout();
+    const QMargins margins = card ? card->contentsMargins() : QMargins();
+    const int spacing = card ? std::max(0, card->spacing()) : 0;
+    const int width = std::max(1, this->width() - margins.left() - margins.right() - icon->width() - spacing);
+    const int height = this->height() - margins.top() - margins.bottom() - QFontMetrics(label->font()).height();
+    const auto fits = [&](bool wrap) {
+        const QFontMetrics metrics(font);
+        if (!wrap)
+            return metrics.horizontalAdvance(text) <= width;
+        const QRect box = metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, text);
+        return box.width() <= width && box.height() <= height;
+    };
+    for (const bool wrap : {false, true}) {
+        for (double size = ui_pt(10); size >= (wrap ? 7.0 : 7.5); size -= 0.25) {
+            font.setPointSizeF(size);
+            if (fits(wrap)) {
+                good->setFont(font);
+                good->setWordWrap(wrap);
+                good->setText(text);
+                return;
+            }
+        }
+    }
+    font.setPointSizeF(7.5);
+    good->setFont(font);
+    good->setWordWrap(false);
+    good->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
 }
 
 }  // namespace zaruza

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/self_test.h"
 #include "app/startup.h"
+#include "app/termination_signals.h"
 
 #include "core/foundation.h"
 #include "core/settings.h"
@@ -30,6 +31,45 @@ struct MainWindowsReaper {
     }
 };
 
+// A termination signal closes the newest main window exactly as its close button does, so its
+// shutdown steps run, and then ends the event loop. A signal that comes while the window is
+// closing changes nothing.
+void close_for_signal(int signal_number)
+{
+    static bool closing = false;
+    if (closing)
+        return;
+    closing = true;
+    std::fprintf(stderr, "ZARUZA: %s received, closing the window\n",
+                 qPrintable(zaruza::termination_signal_name(signal_number)));
+    if (zaruza::MainWindow* window = zaruza::current_main_window()) {
+        if (!window->close()) {
+            closing = false;
+            return;
+        }
+    }
+    std::fprintf(stderr, "ZARUZA: the window is closed\n");
+    QCoreApplication::quit();
+}
+
+// The self-test checks that every page comes up; on a machine without a display (no X or
+// Wayland display named, no platform chosen) it draws offscreen instead of failing in the
+// platform plugin.
+void choose_platform_for_self_test(int argc, char** argv)
+{
+    bool self_test = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--self-test")
+            self_test = true;
+        else if (arg == "-platform" || arg.startsWith("-platform="))
+            return;
+    }
+    if (self_test && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 int run(int argc, char** argv)
 {
     using namespace zaruza;
@@ -40,8 +80,11 @@ int run(int argc, char** argv)
     const Settings settings = load_settings();
     set_ui_scale_mode(settings.contains("ui_scale") ? settings.text("ui_scale") : QStringLiteral("standard"));
 
+    choose_platform_for_self_test(argc, argv);
     QApplication app(argc, argv);
     MainWindowsReaper reaper;
+    // Before the window exists, so that no termination signal can end the process unclosed.
+    TerminationSignals termination(close_for_signal);
     configure_application(settings);
 
     auto* window = new MainWindow();

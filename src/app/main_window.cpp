@@ -1,12 +1,12 @@
 #include "app/main_window.h"
 
 #include "app/health_card.h"
-#include "app/main_window_sheets.h"
+#include "app/home_page.h"
 #include "boost/boost_page.h"
 #include "cleaner/cleaner_page.h"
 #include "core/fonts.h"
-#include "core/geometry.h"
-#include "core/icons.h"
+#include "widgets/widget_fonts.h"
+#include "widgets/geometry.h"
 #include "core/paths.h"
 #include "core/ui_scale.h"
 #include "debloat/debloat_page.h"
@@ -25,34 +25,22 @@
 #include "platform/stats.h"
 #include "processes/process_manager_page.h"
 #include "processes/process_manager_window.h"
-#include "widgets/circular_metric.h"
-#include "widgets/feature_card.h"
 #include "widgets/icon_label.h"
-#include "widgets/language_button.h"
-#include "widgets/logo_widget.h"
 #include "widgets/sidebar_nav_row.h"
-#include "widgets/theme_button.h"
 #include "widgets/window_controls.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDateTime>
-#include <QFontMetrics>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegion>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QSvgRenderer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -63,15 +51,6 @@
 namespace zaruza {
 namespace {
 
-// Sidebar order; each key is also its page's text key and its icon's file name.
-const QStringList& NAV_KEYS()
-{
-    static const QStringList keys{QStringLiteral("home"),    QStringLiteral("cleaner"), QStringLiteral("boost"),
-                                  QStringLiteral("debloat"), QStringLiteral("process"), QStringLiteral("gaming"),
-                                  QStringLiteral("settings"), QStringLiteral("about")};
-    return keys;
-}
-
 // The pages that may be reopened at start; the two tool-window launchers never are.
 const QStringList& REMEMBERED_KEYS()
 {
@@ -80,13 +59,9 @@ const QStringList& REMEMBERED_KEYS()
     return keys;
 }
 
-QString nav_icon_path(const QString& key) { return icon_path(key + QStringLiteral(".svg")); }
-
 bool self_test_requested() { return QCoreApplication::arguments().contains(QStringLiteral("--self-test")); }
 
 double monotonic_seconds() { return zaruza::monotonic_seconds(*platform::current()); }
-
-QString percent_text(double value) { return QString::number(round_half_even(value)); }
 
 // Runs one shutdown step; a failure is reported and the sequence goes on, so one failing
 // restore never leaves the others undone or the window unclosable.
@@ -136,9 +111,6 @@ MainWindow::MainWindow(Settings prepared) : QMainWindow(nullptr), preferences(st
     setMinimumSize(ui_px(488), ui_px(761));
 
     _drag_pos.reset();
-    _quick_scan_running = false;
-    _health_result = HealthResult{};
-    _health_samples.clear();
 
     _build();
     apply_theme();
@@ -147,11 +119,11 @@ MainWindow::MainWindow(Settings prepared) : QMainWindow(nullptr), preferences(st
     // health icon is drawn again at the size its label now has.
     for (SidebarNavRow* row : nav_buttons)
         row->setIconSize(QSize(ui_px(21), ui_px(21)));
-    health_icon->icon_size = health_icon->width();
+    health->icon->icon_size = health->icon->width();
     _render_system_health();
 
     const QString& mode = UI_SCALE_MODE();
-    home_layout->setContentsMargins(0, 0, 0, mode == u"compact" ? 3 : mode == u"large" ? 5 : 2);
+    home->home_layout->setContentsMargins(0, 0, 0, mode == u"compact" ? 3 : mode == u"large" ? 5 : 2);
     if (mode == u"large") {
         if (QLayout* layout = settings_page->layout()) {
             QMargins m = layout->contentsMargins();
@@ -160,7 +132,7 @@ MainWindow::MainWindow(Settings prepared) : QMainWindow(nullptr), preferences(st
         }
     }
     if (mode == u"compact")
-        overview->setFixedHeight(overview->minimumHeight() + 1);
+        home->overview->setFixedHeight(home->overview->minimumHeight() + 1);
 
     QTimer::singleShot(0, this, [this] { _align_settings_footer(); });
     QTimer::singleShot(0, this, [this] { _align_info_footer(); });
@@ -191,457 +163,20 @@ MainWindow::~MainWindow()
         system_health_monitor->stop();
 }
 
-std::vector<LoadSample> MainWindow::load_samples() const
-{
-    return std::vector<LoadSample>(_health_samples.begin(), _health_samples.end());
-}
-
 // ---------------------------------------------------------------------------------------
-// Widget tree
-
-void MainWindow::_build()
-{
-    auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("centralRoot"));
-    setCentralWidget(central);
-    root = new QVBoxLayout(central);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    auto* body = new QWidget(central);
-    // Qt 6.4 misplaces an icon push button's label in right-to-left direction (text at the
-    // edge, icon in the middle) unless the sheet names the alignment; the buttons' own sheets
-    // say nothing about it, so it comes from here (and from the home page for the quick scan).
-    body->setStyleSheet(QStringLiteral("QPushButton#donateButton { text-align:center; }"));
-    body_root = new QHBoxLayout(body);
-    body_root->setContentsMargins(0, 0, 0, 10);
-    body_root->setSpacing(0);
-
-    sidebar = new QFrame(body);
-    sidebar->setFixedWidth(165);
-    auto* side = new QVBoxLayout(sidebar);
-    side->setContentsMargins(8, 13, 8, 12);
-    side->setSpacing(4);
-    logo = new LogoWidget(sidebar);
-    side->addWidget(logo);
-    side->addSpacing(12);
-    side->addSpacing(3);
-
-    nav_buttons.clear();
-    for (const QString& key : NAV_KEYS()) {
-        if (key == u"process")
-            side->addSpacing(8);
-        else if (key == u"settings")
-            side->addSpacing(12);
-        auto* row = new SidebarNavRow(key, [this](const QString& k) { select_nav(k); }, sidebar);
-        row->setProperty("nav_key", key);
-        row->setIcon(svg_icon(nav_icon_path(key), QStringLiteral("#425A7C")));
-        row->setIconSize(QSize(ui_px(21), ui_px(21)));
-        row->setText(key);
-        side->addWidget(row);
-        nav_buttons.append(row);
-    }
-    side->addStretch(1);
-
-    donate_btn = new QPushButton(sidebar);
-    donate_btn->setObjectName(QStringLiteral("donateButton"));
-    donate_btn->setFixedSize(140, 35);
-    donate_btn->setIconSize(QSize(21, 21));
-    donate_btn->setCursor(Qt::PointingHandCursor);
-    connect(donate_btn, &QPushButton::clicked, this, [this] { _open_donation(); });
-    side->addWidget(donate_btn, 0, Qt::AlignHCenter);
-    side->addSpacing(6);
-
-    health = new QFrame(sidebar);
-    health->setFixedSize(140, 61);
-    auto* card = new QHBoxLayout(health);
-    card->setContentsMargins(12, 8, 8, 8);
-    card->setSpacing(8);
-    health_icon = new IconLabel(icon_path(QStringLiteral("health.svg")), 20, QStringLiteral("#000000"), health);
-    health_icon->setStyleSheet(QStringLiteral("background:transparent; border:none;"));
-    card->addWidget(health_icon, 0, Qt::AlignTop);
-    auto* words = new QVBoxLayout;
-    words->setSpacing(0);
-    health_label = new QLabel(health);
-    health_label->setTextFormat(Qt::PlainText);
-    health_label->setFont(ui_font(8, QFont::DemiBold));
-    health_good = new QLabel(health);
-    health_good->setTextFormat(Qt::PlainText);
-    health_good->setFont(ui_font(10, QFont::Bold));
-    words->addWidget(health_label);
-    words->addWidget(health_good);
-    for (QWidget* w : {static_cast<QWidget*>(health_icon), static_cast<QWidget*>(health_label),
-                       static_cast<QWidget*>(health_good)})
-        w->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    card->addLayout(words);
-    side->addWidget(health, 0, Qt::AlignHCenter);
-
-    body_root->addWidget(sidebar);
-
-    auto* content = new QFrame(body);
-    content->setObjectName(QStringLiteral("content"));
-    auto* content_layout = new QVBoxLayout(content);
-    content_layout->setContentsMargins(12, 25, 16, 3);
-    content_layout->setSpacing(10);
-
-    auto* header_host = new QFrame(content);
-    header_host->setMinimumHeight(44);
-    auto* header = new QHBoxLayout(header_host);
-    header->setContentsMargins(0, 12, 0, 0);
-    header->setSpacing(0);
-    page_title = new QLabel(header_host);
-    page_title->setTextFormat(Qt::PlainText);
-    page_title->setMinimumWidth(0);
-    page_title->setFixedWidth(0);
-    page_title->setVisible(false);
-    header->addWidget(page_title);
-    header->addStretch(1);
-    language = new LanguageButton(header_host);
-    language->setObjectName(QStringLiteral("languageButton"));
-    header->addWidget(language);
-    header->addSpacing(7);
-
-    theme_group = new QFrame(header_host);
-    theme_group->setFixedHeight(32);
-    auto* themes = new QHBoxLayout(theme_group);
-    themes->setContentsMargins(0, 0, 0, 0);
-    themes->setSpacing(0);
-    sun = new ThemeButton(QStringLiteral("light"), theme_group);
-    moon = new ThemeButton(QStringLiteral("dark"), theme_group);
-    sig = new ThemeButton(QStringLiteral("signature"), theme_group);
-    themes->addWidget(sun);
-    themes->addWidget(moon);
-    themes->addWidget(sig);
-    connect(sun, &QToolButton::clicked, this, [this] { set_theme(QStringLiteral("light")); });
-    connect(moon, &QToolButton::clicked, this, [this] { set_theme(QStringLiteral("dark")); });
-    connect(sig, &QToolButton::clicked, this, [this] { set_theme(QStringLiteral("signature")); });
-    header->addWidget(theme_group);
-    content_layout->addWidget(header_host);
-
-    controls = new WindowControls(this, [this] { return theme; }, central);
-    controls->setFixedSize(87, 24);
-    controls->move(0, 3);
-    controls->raise();
-
-    stack = new QStackedWidget(content);
-    home = new QWidget;
-    stack->addWidget(home);
-    cleaner_page = new CleanerPage;
-    stack->addWidget(cleaner_page);
-    boost_page = new BoostPage;
-    stack->addWidget(boost_page);
-    debloat_page = new DebloatPage([this] { open_debloat_window(); });
-    stack->addWidget(debloat_page);
-    process_page = new ProcessManagerPage([this] { open_process_window(); });
-    stack->addWidget(process_page);
-    gaming_page = new GamingModePage(boost_page, preferences);
-    stack->addWidget(gaming_page);
-    settings_page = new SettingsPage(preferences);
-    stack->addWidget(settings_page);
-    info_page = new InfoPage;
-    connect(info_page->contact_btn, &QPushButton::clicked, this, [this] { _open_contact(); });
-    stack->addWidget(info_page);
-
-    connect(settings_page, &SettingsPage::save_requested, this,
-            [this](const Settings& values) { apply_preferences(values); });
-    connect(settings_page->library_btn, &QPushButton::clicked, this, [this] { select_nav(QStringLiteral("gaming")); });
-    content_layout->addWidget(stack, 1);
-
-    build_home();
-
-    connect(cleaner_page, &CleanerPage::scan_completed, this,
-            [this](const CleanerResult& result) { _quick_scan_done(result); });
-    connect(cleaner_page, &CleanerPage::scan_failed, this,
-            [this](const QString& message) { _quick_scan_failed(message); });
-
-    const ThemeColors& c = THEMES().at(theme);
-    const TextTable& t = TEXTS().at(lang);
-    cleaner_page->apply(c, t);
-    boost_page->apply(c, t);
-    process_page->apply(c, t);
-    gaming_page->apply(c, t);
-    settings_page->apply(c, t);
-    info_page->apply(c, t);
-
-    body_root->addWidget(content, 1);
-    root->addWidget(body, 1);
-}
+// Home dashboard and health card (HomePage and HealthCard do the work)
 
 void MainWindow::build_home()
 {
-    home->setStyleSheet(QStringLiteral("QPushButton { text-align:center; }"));
-    home_layout = new QVBoxLayout(home);
-    home_layout->setContentsMargins(0, 0, 0, 2);
-    home_layout->setSpacing(10);
-
-    welcome = new QFrame(home);
-    welcome->setFixedHeight(152);
-    auto* welcome_layout = new QVBoxLayout(welcome);
-    welcome_layout->setContentsMargins(13, 12, 13, 12);
-    welcome_layout->setSpacing(7);
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    auto* logo_frame = new QFrame(welcome);
-    logo_frame->setFixedSize(72, 72);
-    logo_frame->setStyleSheet(QStringLiteral("background:transparent; border:none;"));
-    auto* logo_layout = new QVBoxLayout(logo_frame);
-    logo_layout->setContentsMargins(0, 0, 0, 0);
-    welcome_logo = new QLabel(logo_frame);
-    welcome_logo->setAlignment(Qt::AlignCenter);
-    welcome_logo->setStyleSheet(QStringLiteral("background:transparent; border:none;"));
-    logo_layout->addWidget(welcome_logo);
-    row->addWidget(logo_frame);
-    auto* text_column = new QVBoxLayout;
-    text_column->setContentsMargins(0, 7, 0, 0);
-    text_column->setSpacing(3);
-    welcome_title = new QLabel(welcome);
-    welcome_title->setTextFormat(Qt::PlainText);
-    welcome_title->setFont(ui_font(11, QFont::Bold));
-    welcome_sub = new QLabel(welcome);
-    welcome_sub->setTextFormat(Qt::PlainText);
-    welcome_sub->setFont(ui_font(8));
-    welcome_sub->setWordWrap(true);
-    text_column->addWidget(welcome_title);
-    text_column->addWidget(welcome_sub);
-    row->addLayout(text_column, 1);
-    welcome_layout->addLayout(row, 1);
-    quick = new QPushButton(welcome);
-    quick->setFixedHeight(42);
-    quick->setCursor(Qt::PointingHandCursor);
-    connect(quick, &QPushButton::clicked, this, [this] { run_quick_scan(); });
-    welcome_layout->addWidget(quick);
-
-    cards_host = new QWidget(home);
-    cards_host->setFixedHeight(354);
-    cards_grid = new QGridLayout(cards_host);
-    cards_grid->setContentsMargins(0, 0, 0, 0);
-    cards_grid->setHorizontalSpacing(10);
-    cards_grid->setVerticalSpacing(10);
-    cards_grid->setColumnStretch(0, 1);
-    cards_grid->setColumnStretch(1, 1);
-    cards.clear();
-    const QList<QPair<QString, QString>> card_keys{{QStringLiteral("cleaner"), QStringLiteral("cleaner.svg")},
-                                                   {QStringLiteral("boost"), QStringLiteral("boost.svg")},
-                                                   {QStringLiteral("debloat"), QStringLiteral("debloat.svg")},
-                                                   {QStringLiteral("gaming"), QStringLiteral("gaming.svg")}};
-    for (int i = 0; i < card_keys.size(); ++i) {
-        auto* feature = new FeatureCard(card_keys[i].first, card_keys[i].second, cards_host);
-        feature->setFixedHeight(172);
-        cards_grid->addWidget(feature, i / 2, i % 2);
-        connect(feature, &FeatureCard::clicked, this, [this](const QString& key) { _home_card_clicked(key); });
-        cards.append(feature);
-    }
-
-    overview = new QFrame(home);
-    overview->setFixedHeight(117);
-    auto* overview_layout = new QVBoxLayout(overview);
-    overview_layout->setContentsMargins(14, 10, 14, 10);
-    overview_layout->setSpacing(5);
-    overview_title = new QLabel(overview);
-    overview_title->setTextFormat(Qt::PlainText);
-    overview_title->setFont(ui_font(8, QFont::Bold));
-    overview_layout->addWidget(overview_title);
-    auto* gauges = new QHBoxLayout;
-    gauges->setContentsMargins(0, 0, 0, 0);
-    gauges->setSpacing(0);
-    metrics.clear();
-    // Every gauge starts at 0 until a real reading arrives: no figure is shown that was not
-    // measured.
-    for (const char* label : {"CPU", "RAM", "GPU", "Storage"}) {
-        auto* gauge = new CircularMetric(QString::fromLatin1(label), 0, overview);
-        gauges->addWidget(gauge);
-        metrics.append(gauge);
-    }
-    overview_layout->addLayout(gauges, 1);
-
-    home_layout->addWidget(welcome);
-    home_layout->addWidget(cards_host);
-    home_layout->addWidget(overview);
+    // The home page builds itself; this only hooks it to the window.
+    connect(home, &HomePage::quick_scan_requested, this, [this] { run_quick_scan(); });
+    connect(home, &HomePage::card_clicked, this, [this](const QString& key) { _home_card_clicked(key); });
 }
-
-// ---------------------------------------------------------------------------------------
-// Theme and texts
-
-void MainWindow::apply_theme()
-{
-    const ThemeColors& c = THEMES().at(theme);
-    const TextTable& t = TEXTS().at(lang);
-    const QString& family = UI_FONT_FAMILY();
-
-    setStyleSheet(window_sheet(c, family));
-    controls->_apply(theme);
-    sidebar->setStyleSheet(sidebar_sheet(c));
-    logo->setStyleSheet(QStringLiteral("background:transparent;"));
-    logo->setTheme(c);
-    page_title->setText(t[current_page_key]);
-    page_title->setStyleSheet(QStringLiteral("color:") + c.text + QStringLiteral("; background:transparent;"));
-    language->apply(c, lang, [this](const QString& code) { set_lang(code); });
-    process_page->apply(c, t);
-    theme_group->setStyleSheet(QStringLiteral("QFrame { background:transparent; border:none; }"));
-    sun->apply(c, theme == u"light");
-    moon->apply(c, theme == u"dark");
-    sig->apply(c, theme == u"signature");
-    if (QWidget* page = page_for(current_page_key))
-        stack->setCurrentWidget(page);
-    if (debloat_window)
-        debloat_window->apply_theme(theme, lang);
-    if (process_window)
-        process_window->apply_theme(theme, lang);
-
-    welcome->setStyleSheet(card_sheet(c));
-    QPixmap logo_pixmap(64, 64);
-    logo_pixmap.fill(Qt::transparent);
-    {
-        QSvgRenderer renderer(svg_bytes(paths().LOGO));
-        QPainter painter(&logo_pixmap);
-        if (renderer.isValid())
-            renderer.render(&painter, QRectF(0, 0, 64, 64));
-    }
-    welcome_logo->setPixmap(logo_pixmap);
-    if (QWidget* holder = welcome_logo->parentWidget())
-        holder->setStyleSheet(QStringLiteral("QFrame { background: transparent; border: none; }"));
-    welcome_title->setText(t[QStringLiteral("welcome")]);
-    welcome_title->setStyleSheet(label_sheet(c.text));
-    welcome_sub->setText(t[QStringLiteral("running")]);
-    welcome_sub->setStyleSheet(label_sheet(c.muted));
-
-    quick->setIcon(svg_icon(icon_path(QStringLiteral("play.svg")), quick_foreground(theme)));
-    quick->setText(_quick_scan_running ? t[QStringLiteral("quick_running")] : t[QStringLiteral("quick")]);
-    quick->setStyleSheet(quick_sheet(c, theme, family));
-
-    overview->setStyleSheet(card_sheet(c));
-    overview_title->setText(t[QStringLiteral("overview")]);
-    overview_title->setStyleSheet(label_sheet(c.text));
-
-    for (FeatureCard* feature : cards)
-        feature->apply(c, t);
-    for (CircularMetric* gauge : metrics) {
-        gauge->display_label = gauge->label == u"Storage" ? t[QStringLiteral("storage")] : gauge->label;
-        gauge->setTheme(c);
-    }
-
-    cleaner_page->apply(c, t);
-    boost_page->apply(c, t);
-    debloat_page->apply(c, t);
-    gaming_page->apply(c, t);
-    settings_page->apply(c, t);
-    info_page->apply(c, t);
-
-    health->setStyleSheet(card_sheet(c));
-    donate_btn->setText(t[QStringLiteral("support_zaruza")]);
-    donate_btn->setIcon(svg_icon(icon_path(QStringLiteral("heart.svg")), support_accent(c, theme)));
-    donate_btn->setStyleSheet(donate_sheet(c, family));
-    health_label->setText(t[QStringLiteral("health")]);
-    health_label->setStyleSheet(label_sheet(c.text));
-    _render_system_health();
-
-    const QString row_sheet = nav_row_sheet(c);
-    const QString row_icon = nav_icon_color(c, theme);
-    for (SidebarNavRow* row : nav_buttons) {
-        const QString key = row->property("nav_key").toString();
-        const bool selected = key == current_page_key;
-        const QString nav_key = key + QStringLiteral("_nav");
-        row->setText(t.contains(nav_key) ? t[nav_key] : t[key]);
-        row->setIcon(svg_icon(nav_icon_path(key), row_icon));
-        row->setIconSize(QSize(ui_px(21), ui_px(21)));
-        row->setStyleSheet(row_sheet);
-        row->setProperty("selected", selected);
-        row->setSelected(selected);
-        row->style()->unpolish(row);
-        row->style()->polish(row);
-    }
-
-    apply_widget_font_family(this, lang);
-
-    QTimer::singleShot(0, this, [this] { _align_info_footer(); });
-    QTimer::singleShot(0, this, [this] {
-        if (QWidget* central = centralWidget())
-            fit_button_texts(central);
-    });
-    QTimer::singleShot(0, this, [this] { _normalize_home_card_widths(); });
-}
-
-// ---------------------------------------------------------------------------------------
-// Health card
-
-void MainWindow::_update_system_health(const HealthResult& result)
-{
-    // Only a finished check replaces what the card shows; anything else must never be
-    // presented as a verdict, so the card keeps its current (initially checking) state.
-    if (!result.is_finished_check())
-        return;
-    _health_result = result;
-    _render_system_health();
-}
-
-void MainWindow::_render_system_health()
-{
-    if (!health_good)
-        return;
-    const ThemeColors& c = THEMES().at(theme);
-    const TextTable& t = TEXTS().at(lang);
-    const HealthCardView view = health_card_view(_health_result, c, t);
-    _fit_health_state(view.text);
-    health_good->setStyleSheet(QStringLiteral("color:") + view.color + QStringLiteral("; border:none;"));
-    health_icon->setColor(view.color);
-    health->setToolTip(view.tooltip);
-    health_icon->setToolTip(QString());
-    health_label->setToolTip(QString());
-    health_good->setToolTip(QString());
-    health->setStyleSheet(with_health_tooltip(health->styleSheet(), health_tooltip_style(view.color, c)));
-}
-
-void MainWindow::_fit_health_state(const QString& text)
-{
-    // The card has a fixed width; a long state word (such as the Italian "checking" text) is
-    // set smaller, down to 7.5 points, then on two lines (down to 7 points), and only then shortened, so it is
-    // never cut off. The tool tip always carries the full text.
-    QFont font = health_good->font();
-    font.setFamily(UI_FONT_FAMILY());
-    QLayout* layout = health->layout();
-    const QMargins margins = layout ? layout->contentsMargins() : QMargins();
-    const int spacing = layout ? std::max(0, layout->spacing()) : 0;
-    const int width = std::max(1, health->width() - margins.left() - margins.right() - health_icon->width() - spacing);
-    const int height = health->height() - margins.top() - margins.bottom() - QFontMetrics(health_label->font()).height();
-    const auto fits = [&](bool wrap) {
-        const QFontMetrics metrics(font);
-        if (!wrap)
-            return metrics.horizontalAdvance(text) <= width;
-        const QRect box = metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, text);
-        return box.width() <= width && box.height() <= height;
-    };
-    for (const bool wrap : {false, true}) {
-        for (double size = ui_pt(10); size >= (wrap ? 7.0 : 7.5); size -= 0.25) {
-            font.setPointSizeF(size);
-            if (fits(wrap)) {
-                health_good->setFont(font);
-                health_good->setWordWrap(wrap);
-                health_good->setText(text);
-                return;
-            }
-        }
-    }
-    font.setPointSizeF(7.5);
-    health_good->setFont(font);
-    health_good->setWordWrap(false);
-    health_good->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
-}
-
-// ---------------------------------------------------------------------------------------
-// Home dashboard
 
 void MainWindow::_normalize_home_card_widths()
 {
-    if (!cards_host || cards_host->width() <= 0)
-        return;
-    const int available = cards_host->contentsRect().width() - cards_grid->horizontalSpacing();
-    const int width = std::max(1, available >= 0 ? available / 2 : 0);
-    for (FeatureCard* feature : cards)
-        feature->setFixedWidth(width);
-    cards_grid->setAlignment(Qt::AlignHCenter);
-    cards_grid->invalidate();
-    cards_grid->activate();
+    if (home)
+        home->normalize_card_widths();
 }
 
 void MainWindow::_home_card_clicked(const QString& key)
@@ -658,9 +193,7 @@ void MainWindow::run_quick_scan()
         select_nav(QStringLiteral("cleaner"));
         return;
     }
-    _quick_scan_running = true;
-    quick->setEnabled(false);
-    quick->setText(TEXTS().at(lang)[QStringLiteral("quick_running")]);
+    home->set_quick_scan_running(true, TEXTS().at(lang));
     select_nav(QStringLiteral("cleaner"));
     QTimer::singleShot(0, this, [this] {
         if (cleaner_page)
@@ -670,61 +203,39 @@ void MainWindow::run_quick_scan()
 
 void MainWindow::_quick_scan_done(const CleanerResult& data)
 {
-    if (!_quick_scan_running)
+    if (!home->quick_scan_running())
         return;
-    _quick_scan_running = false;
     const TextTable& t = TEXTS().at(lang);
-    quick->setEnabled(true);
-    quick->setText(t[QStringLiteral("quick")]);
-    if (data.clean)
-        return;
-
-    const auto platform = platform::current();
-    if (!platform || !platform->stats)
-        return;
-    const auto cpu = platform->stats->cpuLoadSincePrevious();
-    const auto ram = platform->stats->memoryLoad();
-    if (!cpu || !ram)
-        return;
-    QString disk_text;
-    std::string drive = "C:";
-    if (platform->env) {
-        if (auto value = platform->env->get("SystemDrive"))
-            drive = *value;
-    }
-    const auto disk = platform->stats->diskUsage(drive + "\\");
-    if (disk)
-        disk_text = fill(t[QStringLiteral("disk_usage")], {{QStringLiteral("disk"), percent_text(disk->usedPercent)}});
-    cleaner_page->status->setText(fill(t[QStringLiteral("quick_completed")],
-                                       {{QStringLiteral("cpu"), percent_text(*cpu)},
-                                        {QStringLiteral("ram"), percent_text(*ram)},
-                                        {QStringLiteral("disk"), disk_text}}));
+    home->set_quick_scan_running(false, t);
+    if (const auto summary = quick_scan_summary(data, t))
+        cleaner_page->status->setText(*summary);
 }
 
 void MainWindow::_quick_scan_failed(const QString&)
 {
-    if (!_quick_scan_running)
-        return;
-    _quick_scan_running = false;
-    quick->setEnabled(true);
-    quick->setText(TEXTS().at(lang)[QStringLiteral("quick")]);
+    if (home->quick_scan_running())
+        home->set_quick_scan_running(false, TEXTS().at(lang));
 }
 
 void MainWindow::_update_system_overview(const MetricsSample& values)
 {
-    for (CircularMetric* gauge : metrics) {
-        if (const auto value = values.value(gauge->label))
-            gauge->setValue(*value);
-    }
-    const double now = monotonic_seconds();
-    if (values.cpu && values.ram) {
-        _health_samples.push_back(LoadSample{now, double(*values.cpu), double(*values.ram)});
-        const double cutoff = now - 300.0;
-        while (!_health_samples.empty() && _health_samples.front().clock < cutoff)
-            _health_samples.pop_front();
-    }
+    home->update_overview(values, monotonic_seconds());
     if (gaming_page)
         gaming_page->update_metrics(values);
+}
+
+std::vector<LoadSample> MainWindow::load_samples() const { return home ? home->load_samples() : std::vector<LoadSample>(); }
+
+void MainWindow::_update_system_health(const HealthResult& result)
+{
+    if (health->take_result(result))
+        _render_system_health();
+}
+
+void MainWindow::_render_system_health()
+{
+    if (health)
+        health->render(THEMES().at(theme), TEXTS().at(lang));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -915,83 +426,6 @@ void MainWindow::_position_window_controls()
     const int x = layoutDirection() == Qt::RightToLeft ? ui_px(6) : std::max(0, width() - controls->width() - ui_px(6));
     controls->move(x, ui_px(3));
     controls->raise();
-}
-
-// ---------------------------------------------------------------------------------------
-// Tool windows, donation and contact
-
-namespace {
-
-void bring_forward(QWidget* window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-}  // namespace
-
-void MainWindow::_show_tool_page(const QString& key, QWidget* page)
-{
-    current_page_key = key;
-    stack->setCurrentWidget(page);
-    page_title->setText(TEXTS().at(lang)[key]);
-    _mark_nav_rows(current_page_key);
-}
-
-void MainWindow::open_process_window()
-{
-    _show_tool_page(QStringLiteral("process"), process_page);
-    if (!process_window) {
-        auto* window = new ProcessManagerWindow(this);
-        connect(window, &ProcessManagerWindow::closed, this, [this, window] {
-            if (process_window == window)
-                process_window = nullptr;
-        });
-        process_window = window;
-        process_window->resize(ui_px(920), ui_px(761));
-    }
-    process_window->apply_theme(theme, lang);
-    bring_forward(process_window);
-    _sync_process_window();
-}
-
-void MainWindow::open_debloat_window()
-{
-    _show_tool_page(QStringLiteral("debloat"), debloat_page);
-    if (!debloat_window) {
-        debloat_window = new DebloatWindow(this);
-        debloat_window->resize(ui_px(760), ui_px(761));
-    }
-    debloat_window->apply_theme(theme, lang);
-    bring_forward(debloat_window);
-    _sync_debloat_window();
-}
-
-void MainWindow::_sync_process_window()
-{
-    if (process_window && process_window->isVisible())
-        process_window->_place_right();
-}
-
-void MainWindow::_sync_debloat_window()
-{
-    if (debloat_window && debloat_window->isVisible())
-        debloat_window->_place_right();
-}
-
-void MainWindow::_open_donation()
-{
-    // The address is fixed at build time; whether a browser could be started is not reported.
-    if (const auto platform = platform::current(); platform && platform->shell)
-        (void)platform->shell->openUri(donation_url().toStdString());
-}
-
-void MainWindow::_open_contact()
-{
-    // On the stack, so the dialog is gone as soon as it closes.
-    ContactDialog dialog(theme, lang, this);
-    dialog.exec();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -11,12 +11,11 @@
 #include <QPoint>
 #include <QPointer>
 
-#include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QFrame;
-class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -26,13 +25,12 @@ class QVBoxLayout;
 namespace zaruza {
 
 class BoostPage;
-class CircularMetric;
 class CleanerPage;
 class DebloatPage;
 class DebloatWindow;
-class FeatureCard;
 class GamingModePage;
-class IconLabel;
+class HealthCard;
+class HomePage;
 class InfoPage;
 class LanguageButton;
 class LogoWidget;
@@ -42,11 +40,13 @@ class SettingsPage;
 class SidebarNavRow;
 class SystemHealthMonitor;
 class SystemOverviewMonitor;
+class ThemedPage;
 class ThemeButton;
 class WindowControls;
 struct CleanerResult;
 
-// The one main window: sidebar, header, page stack and home dashboard. It reads the settings
+// The one main window: sidebar, header and page stack (the home dashboard is a page of its
+// own, HomePage). It reads the settings
 // file itself and fixes the UI scale from it before any of its widgets exists. Tool windows
 // read its "theme" and "lang" properties.
 class MainWindow : public QMainWindow {
@@ -67,7 +67,7 @@ public:
     // Rendering of the current theme and language into the whole window.
     void apply_theme();
 
-    // Home dashboard.
+    // Home dashboard (HomePage does the work).
     void build_home();
     void _normalize_home_card_widths();
     void _home_card_clicked(const QString& key);
@@ -99,6 +99,10 @@ public:
     // The page of a navigation key, or nullptr for a key that is not one.
     QWidget* page_for(const QString& key) const;
 
+    // Every page of the stack, then the tool windows that are open: what the theme and
+    // language pass walks.
+    QList<ThemedPage*> themed_pages() const;
+
     // State.
     Settings preferences;
     QString theme;
@@ -107,35 +111,21 @@ public:
     std::optional<QPoint> _drag_pos;
     QPointer<DebloatWindow> debloat_window;
     QPointer<ProcessManagerWindow> process_window;
-    bool _quick_scan_running = false;
-    HealthResult _health_result;
-    std::deque<LoadSample> _health_samples;
     SystemOverviewMonitor* system_overview_monitor = nullptr;
     SystemHealthMonitor* system_health_monitor = nullptr;
     QPointer<MainWindow> _replacement_window;
 
-    // Frame, sidebar and header.
-    QVBoxLayout* root = nullptr;
-    QHBoxLayout* body_root = nullptr;
+    // Sidebar and header.
     QFrame* sidebar = nullptr;
-    LogoWidget* logo = nullptr;
     QList<SidebarNavRow*> nav_buttons;
     QPushButton* donate_btn = nullptr;
-    QFrame* health = nullptr;
-    IconLabel* health_icon = nullptr;
-    QLabel* health_label = nullptr;
-    QLabel* health_good = nullptr;
+    HealthCard* health = nullptr;
     QLabel* page_title = nullptr;
-    LanguageButton* language = nullptr;
-    QFrame* theme_group = nullptr;
-    ThemeButton* sun = nullptr;
-    ThemeButton* moon = nullptr;
-    ThemeButton* sig = nullptr;
     WindowControls* controls = nullptr;
     QStackedWidget* stack = nullptr;
 
     // Pages.
-    QWidget* home = nullptr;
+    HomePage* home = nullptr;
     CleanerPage* cleaner_page = nullptr;
     BoostPage* boost_page = nullptr;
     DebloatPage* debloat_page = nullptr;
@@ -143,20 +133,6 @@ public:
     GamingModePage* gaming_page = nullptr;
     SettingsPage* settings_page = nullptr;
     InfoPage* info_page = nullptr;
-
-    // Home page.
-    QVBoxLayout* home_layout = nullptr;
-    QFrame* welcome = nullptr;
-    QLabel* welcome_logo = nullptr;
-    QLabel* welcome_title = nullptr;
-    QLabel* welcome_sub = nullptr;
-    QPushButton* quick = nullptr;
-    QWidget* cards_host = nullptr;
-    QGridLayout* cards_grid = nullptr;
-    QList<FeatureCard*> cards;
-    QFrame* overview = nullptr;
-    QLabel* overview_title = nullptr;
-    QList<CircularMetric*> metrics;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -172,11 +148,25 @@ private:
     explicit MainWindow(Settings prepared);
 
     void _build();
+    QWidget* _build_sidebar(QWidget* parent);
+    QWidget* _build_header(QWidget* parent);
+    void _build_pages(QWidget* parent);
+    void _apply_frame(const ThemeColors& c, const TextTable& t);
     void _mark_nav_rows(const QString& key);
     // Shows a tool's launcher page as the current page; its window is opened by the caller.
     void _show_tool_page(const QString& key, QWidget* page);
-    void _fit_health_state(const QString& text);
     void _recreate_for_scale();
+
+    QVBoxLayout* m_root = nullptr;
+    LogoWidget* m_logo = nullptr;
+    LanguageButton* m_language = nullptr;
+    QFrame* m_theme_group = nullptr;
+    ThemeButton* m_sun = nullptr;
+    ThemeButton* m_moon = nullptr;
+    ThemeButton* m_sig = nullptr;
+    // Adapters for pages that do not offer the page contract themselves yet.
+    std::vector<std::unique_ptr<ThemedPage>> m_page_adapters;
+    QList<ThemedPage*> m_pages;
 };
 
 // The application's current main window (the newest one), or nullptr.

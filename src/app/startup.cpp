@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "core/fonts.h"
+#include "widgets/widget_fonts.h"
 #include "core/ui_scale.h"
 
 #include <QApplication>

@@ -1,14 +1,12 @@
 #include "monitoring/system_health_monitor.h"
 
+#include "core/background_job.h"
 #include "monitoring/health_assessment.h"
 #include "monitoring/status_probe.h"
-#include "monitoring/thread_name.h"
 #include "platform/platform.h"
 
 #include <QTimer>
 
-#include <cstdio>
-#include <optional>
 
 namespace zaruza {
 
@@ -17,7 +15,9 @@ SystemHealthMonitor::SystemHealthMonitor(Callback callback, SampleProvider sampl
       m_platform(platform::current()), m_probe_timeout_ms(STATUS_PROBE_TIMEOUT_MS)
 {
     qRegisterMetaType<HealthResult>();
-    connect(this, &SystemHealthMonitor::ready, this, &SystemHealthMonitor::_deliver, Qt::QueuedConnection);
+    // The job hands each result over on the GUI thread, so the signal reaches _deliver directly.
+    connect(this, &SystemHealthMonitor::ready, this, &SystemHealthMonitor::_deliver);
+    m_job = std::make_unique<BackgroundJob>(this, QStringLiteral("ZARUZA-SystemHealth"));
     timer = new QTimer(this);
     timer->setInterval(INTERVAL_MS);
     connect(timer, &QTimer::timeout, this, &SystemHealthMonitor::scan);
@@ -27,8 +27,8 @@ SystemHealthMonitor::~SystemHealthMonitor()
 {
     stop();
     m_cancel->store(true);
-    if (_thread.joinable())
-        _thread.join();
+    m_job->request_stop();
+    m_job->join();
 }
 
 void SystemHealthMonitor::set_schedule(int first_check_delay_ms, int interval_ms, int probe_timeout_ms)
@@ -65,38 +65,36 @@ void SystemHealthMonitor::scan()
     } catch (...) {
         samples.clear();
     }
-    // The previous check has delivered (or given up) by now; its thread is ending or ended.
-    if (_thread.joinable())
-        _thread.join();
-    try {
-        _thread = std::thread([this, samples = std::move(samples)]() mutable { _collect_and_emit(std::move(samples)); });
-    } catch (const std::exception& error) {
-        // Leaving the flag set would silence every later check.
-        std::fprintf(stderr, "zaruza: the health check thread could not start: %s\n", error.what());
+    // The previous check has delivered (or given up) by now, which is the last thing it
+    // does; its thread may still be ending, so it is waited for.
+    m_job->join();
+    const bool started = m_job->start([this, samples = std::move(samples)](JobControl& control) {
+        const std::optional<HealthResult> result = _collect(samples);
+        if (!result) {
+            // Nothing to show; free the monitor for the next check.
+            control.deliver([this] { _busy = false; });
+            return;
+        }
+        if (!m_stopped)
+            control.deliver([this, result = *result] { emit ready(result); });
+    });
+    // Leaving the flag set would silence every later check.
+    if (!started)
         _busy = false;
-    }
 }
 
-void SystemHealthMonitor::_collect_and_emit(std::vector<LoadSample> samples)
+std::optional<HealthResult> SystemHealthMonitor::_collect(const std::vector<LoadSample>& samples)
 {
-    set_current_thread_name("ZARUZA-SystemHealth");
-    std::optional<HealthResult> result;
     try {
         const QJsonObject status = probe_windows_status(*m_platform, m_cancel, m_probe_timeout_ms);
-        result = assess_health(samples, status, *m_platform);
+        return assess_health(samples, status, *m_platform);
     } catch (...) {
         try {
-            result = assess_health(samples, QJsonObject(), *m_platform);
+            return assess_health(samples, QJsonObject(), *m_platform);
         } catch (...) {
         }
     }
-    if (!result) {
-        // Nothing to show; free the monitor for the next check on the GUI thread.
-        QMetaObject::invokeMethod(this, [this] { _busy = false; }, Qt::QueuedConnection);
-        return;
-    }
-    if (!m_stopped)
-        emit ready(*result);
+    return std::nullopt;
 }
 
 void SystemHealthMonitor::_deliver(const HealthResult& result)

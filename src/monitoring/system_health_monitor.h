@@ -9,7 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -19,6 +19,8 @@ struct Platform;
 }
 
 namespace zaruza {
+
+class BackgroundJob;
 
 // Health monitor: checks the system 700 ms after start() and then every INTERVAL_MS (counted
 // from start(), not from the end of a check), and hands each health result to the callback
@@ -65,7 +67,8 @@ signals:
 
 private:
     void _deliver(const HealthResult& result);
-    void _collect_and_emit(std::vector<LoadSample> samples);
+    // Runs on the check thread; none when even the scoring failed.
+    std::optional<HealthResult> _collect(const std::vector<LoadSample>& samples);
 
     Callback m_callback;
     SampleProvider m_sample_provider;
@@ -76,7 +79,7 @@ private:
     int m_probe_timeout_ms;
     std::atomic<bool> m_stopped{false};
     std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
-    std::thread _thread;  // the latest check; joined before the next one and at destruction
+    std::unique_ptr<BackgroundJob> m_job;  // the check thread; joined at destruction
 };
 
 }  // namespace zaruza

@@ -1,12 +1,10 @@
 #include "monitoring/system_overview_monitor.h"
 
+#include "core/background_job.h"
 #include "monitoring/metrics_sampler.h"
-#include "monitoring/thread_name.h"
 #include "platform/platform.h"
 
 #include <QTimer>
-
-#include <cstdio>
 
 namespace zaruza {
 
@@ -15,17 +13,28 @@ SystemOverviewMonitor::SystemOverviewMonitor(Callback callback, QObject* parent)
       m_sampler(std::make_unique<MetricsSampler>(m_platform))
 {
     qRegisterMetaType<MetricsSample>();
-    connect(this, &SystemOverviewMonitor::ready, this, &SystemOverviewMonitor::_deliver, Qt::QueuedConnection);
+    // The job hands each sample over on the GUI thread, so the signal reaches _deliver directly.
+    connect(this, &SystemOverviewMonitor::ready, this, &SystemOverviewMonitor::_deliver);
 
     fast_timer = new QTimer(this);
     fast_timer->setInterval(FAST_INTERVAL_MS);
     connect(fast_timer, &QTimer::timeout, this, &SystemOverviewMonitor::update_fast);
 
-    try {
-        m_thread = std::thread([this] { _run(); });
-    } catch (const std::exception& error) {
+    m_job = std::make_unique<BackgroundJob>(this, QStringLiteral("ZARUZA-Metrics"));
+    const bool started = m_job->start([this](JobControl& control) {
+        m_sampler->prime();
+        while (control.wait_for_wake()) {
+            // take_round never throws; a failed round still answers, with the empty sample, so
+            // the GUI side clears its pending flag and keeps asking.
+            const MetricsSample sample = m_sampler->take_round();
+            if (control.stop_requested())
+                break;
+            control.deliver([this, sample] { emit ready(sample); });
+        }
+        m_sampler->release();
+    });
+    if (!started) {
         // Without its thread the monitor simply never delivers; the window still works.
-        std::fprintf(stderr, "zaruza: the metrics thread could not start: %s\n", error.what());
         m_stopped = true;
         return;
     }
@@ -36,8 +45,7 @@ SystemOverviewMonitor::SystemOverviewMonitor(Callback callback, QObject* parent)
 SystemOverviewMonitor::~SystemOverviewMonitor()
 {
     stop();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_job->join();
 }
 
 void SystemOverviewMonitor::update_fast()
@@ -45,11 +53,7 @@ void SystemOverviewMonitor::update_fast()
     if (m_stopped || _pending)
         return;
     _pending = true;
-    {
-        std::lock_guard lock(m_mutex);
-        _requested = true;
-    }
-    m_wake.notify_one();
+    m_job->wake();
 }
 
 void SystemOverviewMonitor::stop()
@@ -57,11 +61,8 @@ void SystemOverviewMonitor::stop()
     if (fast_timer)
         fast_timer->stop();
     m_stopped = true;
-    {
-        std::lock_guard lock(m_mutex);
-        _requested = true;  // wakes the thread so that it sees the stop
-    }
-    m_wake.notify_one();
+    if (m_job)
+        m_job->request_stop();  // wakes the thread so that it sees the stop
 }
 
 void SystemOverviewMonitor::_deliver(const MetricsSample& sample)
@@ -75,32 +76,6 @@ void SystemOverviewMonitor::_deliver(const MetricsSample& sample)
     } catch (...) {
         // A failing consumer must not take the event loop down; the next sample comes anyway.
     }
-}
-
-void SystemOverviewMonitor::_run()
-{
-    set_current_thread_name("ZARUZA-Metrics");
-    m_sampler->prime();
-    for (;;) {
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return _requested; });
-            _requested = false;
-        }
-        if (m_stopped)
-            break;
-        // take_round never throws; a failed round still answers, with the empty sample, so the
-        // GUI side clears its pending flag and keeps asking.
-        const MetricsSample sample = m_sampler->take_round();
-        if (m_stopped)
-            break;
-        try {
-            emit ready(sample);
-        } catch (...) {
-            // Only an exhausted memory gets here; the thread carries on.
-        }
-    }
-    m_sampler->release();
 }
 
 }  // namespace zaruza

@@ -5,11 +5,8 @@
 #include <QObject>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 class QTimer;
 
@@ -19,6 +16,7 @@ struct Platform;
 
 namespace zaruza {
 
+class BackgroundJob;
 class MetricsSampler;
 
 // Metrics monitor: measures CPU, RAM, GPU and storage about once a second on its own thread
@@ -53,20 +51,15 @@ signals:
 
 private:
     void _deliver(const MetricsSample& sample);
-    void _run();
 
     Callback m_callback;
     bool _pending = false;  // GUI thread only
 
     std::shared_ptr<const platform::Platform> m_platform;
     std::unique_ptr<MetricsSampler> m_sampler;  // sampling thread only once it runs
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool _requested = false;  // guarded by m_mutex
     std::atomic<bool> m_stopped{false};
 
-    std::thread m_thread;  // last member: started when everything above exists
+    std::unique_ptr<BackgroundJob> m_job;  // last member: joined before anything above goes
 };
 
 }  // namespace zaruza

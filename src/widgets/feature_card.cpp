@@ -1,6 +1,7 @@
 #include "widgets/feature_card.h"
 
 #include "core/fonts.h"
+#include "widgets/widget_fonts.h"
 
 #include "core/paths.h"
 #include "core/ui_scale.h"

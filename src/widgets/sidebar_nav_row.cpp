@@ -1,6 +1,7 @@
 #include "widgets/sidebar_nav_row.h"
 
 #include "core/fonts.h"
+#include "widgets/widget_fonts.h"
 #include "core/ui_scale.h"
 
 #include <QEasingCurve>

@@ -2,6 +2,7 @@
 
 #include "core/texts.h"
 #include "core/themes.h"
+#include "widgets/themed_page.h"
 
 #include <QFrame>
 
@@ -14,11 +15,11 @@ namespace zaruza {
 
 // Common ground of the launcher pages' first versions: a title and the button that opens the
 // function's window.
-class StandInLauncherPage : public QFrame {
+class StandInLauncherPage : public QFrame, public ThemedPage {
     Q_OBJECT
 
 public:
-    void apply(const ThemeColors& colors, const TextTable& texts);
+    void apply(const ThemeColors& colors, const TextTable& texts) override;
 
     QPushButton* open_btn = nullptr;
 

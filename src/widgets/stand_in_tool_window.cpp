@@ -1,7 +1,7 @@
 #include "widgets/stand_in_tool_window.h"
 
 #include "core/docking.h"
-#include "core/geometry.h"
+#include "widgets/geometry.h"
 #include "core/texts.h"
 #include "core/themes.h"
 #include "core/ui_scale.h"
@@ -44,6 +44,14 @@ void StandInToolWindow::apply_theme(const QString& theme_name, const QString& la
         QStringLiteral("QWidget#%1 { background:%2; border:1px solid %3; border-radius:12px; }")
             .arg(m_root_name, c.window, c.border));
     set_page_title(m_title, t[m_title_key], c);
+}
+
+void StandInToolWindow::apply(const ThemeColors& colors, const TextTable& texts)
+{
+    const QString theme_name = THEMES().name_of(colors);
+    const QString lang_code = TEXTS().code_of(texts);
+    apply_theme(theme_name.isEmpty() ? QStringLiteral("light") : theme_name,
+                lang_code.isEmpty() ? QStringLiteral("ita") : lang_code);
 }
 
 void StandInToolWindow::_place_right()

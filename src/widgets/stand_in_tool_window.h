@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/themed_page.h"
+
 #include <QMainWindow>
 
 class QLabel;
@@ -8,11 +10,13 @@ namespace zaruza {
 
 // Common ground of the tool windows' first versions, which show their title only. It reads
 // the owner's "theme" and "lang" properties and docks beside the owner when shown.
-class StandInToolWindow : public QMainWindow {
+class StandInToolWindow : public QMainWindow, public ThemedPage {
     Q_OBJECT
 
 public:
     void apply_theme(const QString& theme, const QString& lang);
+    // The same for the tables themselves (an unknown table counts as light or Italian).
+    void apply(const ThemeColors& colors, const TextTable& texts) override;
     void _place_right();
 
     QString theme;

@@ -4,8 +4,9 @@
 #include "app/health_card.h"
 #include "app_test_support.h"
 
+#include "app/home_page.h"
 #include "app/main_window.h"
-#include "core/geometry.h"
+#include "widgets/geometry.h"
 #include "core/settings.h"
 #include "core/texts.h"
 #include "core/themes.h"
@@ -106,8 +107,8 @@ private slots:
         QVERIFY(!window->testAttribute(Qt::WA_DeleteOnClose));
 
         // Gauges show no invented figure before the first reading.
-        QCOMPARE(window->metrics.size(), 4);
-        for (CircularMetric* gauge : window->metrics)
+        QCOMPARE(window->home->metrics.size(), 4);
+        for (CircularMetric* gauge : window->home->metrics)
             QCOMPARE(gauge->value, 0);
 
         // Only the process row has a shorter sidebar label; the selected row is the home row.
@@ -149,9 +150,9 @@ private slots:
         QCOMPARE(window->minimumSize(), size);
         QVERIFY(qFuzzyCompare(QApplication::font().pointSizeF(), font_pt));
 
-        QCOMPARE(window->home_layout->contentsMargins(), QMargins(0, 0, 0, home_bottom));
-        QCOMPARE(window->overview->height(), overview_height);
-        QCOMPARE(window->overview->minimumHeight(), overview_height);
+        QCOMPARE(window->home->home_layout->contentsMargins(), QMargins(0, 0, 0, home_bottom));
+        QCOMPARE(window->home->overview->height(), overview_height);
+        QCOMPARE(window->home->overview->minimumHeight(), overview_height);
 
         // The Settings page layout gets one pixel more at the bottom only on the large scale.
         SettingsPage reference{Settings(DEFAULT_SETTINGS())};
@@ -164,18 +165,18 @@ private slots:
             QCOMPARE(row->iconLabel()->size(), QSize(icon, icon));
             QCOMPARE(row->iconLabel()->pixmap().deviceIndependentSize().toSize(), QSize(icon, icon));
         }
-        QCOMPARE(window->health_icon->size(), QSize(health_icon, health_icon));
-        QCOMPARE(window->health_icon->pixmap().deviceIndependentSize().toSize(), QSize(health_icon, health_icon));
+        QCOMPARE(window->health->icon->size(), QSize(health_icon, health_icon));
+        QCOMPARE(window->health->icon->pixmap().deviceIndependentSize().toSize(), QSize(health_icon, health_icon));
 
         // The long Italian "checking" text is shown whole, on one line or two, never cut off.
-        QCOMPARE(window->health_good->text(), TEXTS().at("ita")["health_checking"]);
-        const QFontMetrics metrics(window->health_good->font());
+        QCOMPARE(window->health->good->text(), TEXTS().at("ita")["health_checking"]);
+        const QFontMetrics metrics(window->health->good->font());
         const int width = window->health->width() - window->health->layout()->contentsMargins().left()
-            - window->health->layout()->contentsMargins().right() - window->health_icon->width()
+            - window->health->layout()->contentsMargins().right() - window->health->icon->width()
             - window->health->layout()->spacing();
-        if (!window->health_good->wordWrap())
-            QVERIFY(metrics.horizontalAdvance(window->health_good->text()) <= width);
-        QVERIFY(window->health_good->font().pointSizeF() >= 7.0);
+        if (!window->health->good->wordWrap())
+            QVERIFY(metrics.horizontalAdvance(window->health->good->text()) <= width);
+        QVERIFY(window->health->good->font().pointSizeF() >= 7.0);
     }
 
     void sheets_data()
@@ -201,12 +202,12 @@ private slots:
                                 "border-radius:12px; } QWidget { font-family:'Segoe UI'; }")
                      .arg(c.window));
         QCOMPARE(window->sidebar->styleSheet(), QStringLiteral("QFrame { background:%1; border:none; }").arg(c.sidebar));
-        QCOMPARE(window->welcome->styleSheet(), expected_card_sheet(c));
-        QCOMPARE(window->overview->styleSheet(), expected_card_sheet(c));
+        QCOMPARE(window->home->welcome->styleSheet(), expected_card_sheet(c));
+        QCOMPARE(window->home->overview->styleSheet(), expected_card_sheet(c));
         QVERIFY(window->health->styleSheet().startsWith(expected_card_sheet(c) + QStringLiteral("\n")));
         for (SidebarNavRow* row : window->nav_buttons)
             QCOMPARE(row->styleSheet(), expected_row_sheet(c));
-        QCOMPARE(window->quick->styleSheet(),
+        QCOMPARE(window->home->quick->styleSheet(),
                  QStringLiteral("QPushButton { background:%1; color:%2; border:none; border-radius:8px; font:600 9pt "
                                 "'Segoe UI'; } QPushButton:hover { background:%3; } QPushButton:disabled { "
                                 "background:%4; color:%5; }")
@@ -231,7 +232,7 @@ private slots:
         // One sheet spelled out in full, so a wrong colour key cannot hide behind the table.
         auto window = make_window("{}");
         QCOMPARE(window->sidebar->styleSheet(), QStringLiteral("QFrame { background:#EEF6FD; border:none; }"));
-        QCOMPARE(window->welcome->styleSheet(),
+        QCOMPARE(window->home->welcome->styleSheet(),
                  QStringLiteral("QFrame { background:#F9FCFF; border:1px solid #D8E6F3; border-radius:9px; }"));
     }
 
@@ -240,10 +241,10 @@ private slots:
         auto window = make_window("{\"language\": \"ara\", \"ui_scale\": \"large\"}");
         QCOMPARE(window->layoutDirection(), Qt::RightToLeft);
         QVERIFY(window->styleSheet().contains(QStringLiteral("font-family:'Cairo'")));
-        QVERIFY(window->quick->styleSheet().contains(QStringLiteral("font:600 10.35pt 'Cairo'")));
+        QVERIFY(window->home->quick->styleSheet().contains(QStringLiteral("font:600 10.35pt 'Cairo'")));
         QVERIFY(window->donate_btn->styleSheet().contains(QStringLiteral("font:600 9.2pt 'Cairo'")));
-        QCOMPARE(window->welcome_title->font().family(), QStringLiteral("Cairo"));
-        QCOMPARE(window->health_good->font().family(), QStringLiteral("Cairo"));
+        QCOMPARE(window->home->welcome_title->font().family(), QStringLiteral("Cairo"));
+        QCOMPARE(window->health->good->font().family(), QStringLiteral("Cairo"));
 
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -257,9 +258,9 @@ private slots:
         auto window = make_window("{}");
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        const int available = window->cards_host->contentsRect().width() - window->cards_grid->horizontalSpacing();
-        QTRY_COMPARE(window->cards[0]->width(), std::max(1, available / 2));
-        for (FeatureCard* card : window->cards)
+        const int available = window->home->cards_host->contentsRect().width() - window->home->cards_grid->horizontalSpacing();
+        QTRY_COMPARE(window->home->cards[0]->width(), std::max(1, available / 2));
+        for (FeatureCard* card : window->home->cards)
             QCOMPARE(card->maximumWidth(), std::max(1, available / 2));
         QCOMPARE(window->controls->pos(), QPoint(window->width() - window->controls->width() - 6, 3));
         window->close();
@@ -321,17 +322,17 @@ private slots:
         auto window = make_window("{\"theme\": \"dark\", \"language\": \"eng\"}");
         if (result.is_finished_check())
             window->_update_system_health(result);
-        QCOMPARE(window->health_good->text(), text);
-        QCOMPARE(window->health_good->styleSheet(), QStringLiteral("color:%1; border:none;").arg(color));
+        QCOMPARE(window->health->good->text(), text);
+        QCOMPARE(window->health->good->styleSheet(), QStringLiteral("color:%1; border:none;").arg(color));
         QCOMPARE(window->health->toolTip(), lines.join(QLatin1Char('\n')));
-        QVERIFY(window->health_label->toolTip().isEmpty());
+        QVERIFY(window->health->label->toolTip().isEmpty());
         const QString tooltip_style =
             QStringLiteral("QToolTip { color:%1; background-color:%2; border:1px solid %3; padding:6px; }")
                 .arg(color, THEMES().dark.card, THEMES().dark.border_strong);
         QCOMPARE(window->health->styleSheet(),
                  expected_card_sheet(THEMES().dark) + QStringLiteral("\n") + HEALTH_TOOLTIP_MARKER
                      + QStringLiteral("\n") + tooltip_style);
-        const QImage icon = window->health_icon->pixmap().toImage();
+        const QImage icon = window->health->icon->pixmap().toImage();
         bool has_state_colour = false;
         for (int y = 0; y < icon.height() && !has_state_colour; ++y)
             for (int x = 0; x < icon.width() && !has_state_colour; ++x)
@@ -347,15 +348,15 @@ private slots:
     void unusable_health_result_is_not_shown()
     {
         auto window = make_window("{\"language\": \"eng\"}");
-        const QString checking = window->health_good->text();
+        const QString checking = window->health->good->text();
         for (const QString& state : {QString(), QStringLiteral("checking"), QStringLiteral("bogus")})
             window->_update_system_health(HealthResult{state, {}, 1700000000.0});
-        QCOMPARE(window->health_good->text(), checking);
-        QCOMPARE(window->_health_result.state, QStringLiteral("checking"));
+        QCOMPARE(window->health->good->text(), checking);
+        QCOMPARE(window->health->result.state, QStringLiteral("checking"));
 
         window->_update_system_health(HealthResult{QStringLiteral("good"), {}, 1700000000.0});
         window->_update_system_health(HealthResult{QStringLiteral("bogus"), {}, 1700000000.0});
-        QCOMPARE(window->health_good->text(), QStringLiteral("Good"));
+        QCOMPARE(window->health->good->text(), QStringLiteral("Good"));
     }
 
     void frame_sheet_marker()

@@ -3,6 +3,8 @@
 
 #include "app_test_support.h"
 
+#include "app/health_card.h"
+#include "app/home_page.h"
 #include "app/main_window.h"
 #include "cleaner/cleaner_page.h"
 #include "core/settings.h"
@@ -172,22 +174,22 @@ private slots:
         QVERIFY(window);
         const TextTable& t = TEXTS().at(QStringLiteral("eng"));
         window->run_quick_scan();
-        QVERIFY(!window->quick->isEnabled());
-        QCOMPARE(window->quick->text(), t["quick_running"]);
+        QVERIFY(!window->home->quick->isEnabled());
+        QCOMPARE(window->home->quick->text(), t["quick_running"]);
         QCOMPARE(window->stack->currentWidget(), window->cleaner_page);
         // A theme switch while it runs keeps the running label.
         window->set_theme(QStringLiteral("dark"));
-        QCOMPARE(window->quick->text(), t["quick_running"]);
+        QCOMPARE(window->home->quick->text(), t["quick_running"]);
 
         // A cleaning run's report ends the quick scan without a summary.
         window->cleaner_page->status->setText(QStringLiteral("page report"));
         emit window->cleaner_page->scan_completed(CleanerResult{1, 0, 10, true});
-        QVERIFY(window->quick->isEnabled());
-        QCOMPARE(window->quick->text(), t["quick"]);
+        QVERIFY(window->home->quick->isEnabled());
+        QCOMPARE(window->home->quick->text(), t["quick"]);
         QCOMPARE(window->cleaner_page->status->text(), QStringLiteral("page report"));
         // A report that no quick scan waits for changes nothing.
         emit window->cleaner_page->scan_failed(QStringLiteral("boom"));
-        QVERIFY(window->quick->isEnabled());
+        QVERIFY(window->home->quick->isEnabled());
         window->close();
     }
 

@@ -9,25 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+#include "program_folder.h"
 
-bool copy_tree(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        if (it.fileInfo().isDir()) {
-            if (!QDir().mkpath(target))
-                return false;
-        } else if (!QFile::copy(source, target)) {
-            return false;
-        }
-    }
-    return true;
-}
+namespace {
 
 QByteArray read_all(const QString& path)
 {
@@ -76,7 +60,7 @@ private slots:
         const QString program = dir.filePath(QStringLiteral("zaruza"));
         QVERIFY(QFile::copy(bin + QStringLiteral("/zaruza"), program));
         QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
-        QVERIFY(copy_tree(bin + QStringLiteral("/assets"), dir.filePath(QStringLiteral("assets"))));
+        QVERIFY(program_folder::copy_tree(bin + QStringLiteral("/assets"), dir.filePath(QStringLiteral("assets"))));
         const QString settings_file = dir.filePath(QStringLiteral("zaruza_settings.json"));
         if (!settings.isEmpty()) {
             QFile file(settings_file);
@@ -116,6 +100,26 @@ private slots:
         else
             QCOMPARE(read_all(settings_file), settings);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("zaruza_settings.tmp"))));
+    }
+
+    void runs_without_a_display()
+    {
+        QTemporaryDir dir;
+        const QString program = program_folder::prepare(dir);
+        QVERIFY(!program.isEmpty());
+        QProcessEnvironment env = program_folder::environment(dir);
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir.path());
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(program, {QStringLiteral("--self-test")});
+        QVERIFY(process.waitForStarted(10000));
+        QVERIFY2(process.waitForFinished(30000), "the self-test did not end");
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
     }
 };
 

@@ -1,5 +1,7 @@
 // The home dashboard's live parts, on a main window built against fake statistics.
 
+#include "app/health_card.h"
+#include "app/home_page.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "cleaner/cleaner_page.h"
@@ -36,7 +38,7 @@ class TestHomeDashboard : public QObject {
     QList<int> gauges() const
     {
         QList<int> values;
-        for (const CircularMetric* gauge : window->metrics)
+        for (const CircularMetric* gauge : window->home->metrics)
             values << gauge->value;
         return values;
     }
@@ -154,12 +156,12 @@ private slots:
             machine.env->vars["SystemDrive"] = systemDrive.toStdString();
 
         window->run_quick_scan();
-        QVERIFY(!window->quick->isEnabled());
-        QCOMPARE(window->quick->text(), QString::fromUtf8("Scanning…"));
+        QVERIFY(!window->home->quick->isEnabled());
+        QCOMPARE(window->home->quick->text(), QString::fromUtf8("Scanning…"));
         QCOMPARE(window->stack->currentWidget(), window->cleaner_page);
         emit window->cleaner_page->scan_completed(CleanerResult{});
-        QVERIFY(window->quick->isEnabled());
-        QCOMPARE(window->quick->text(), QString("Quick Scan"));
+        QVERIFY(window->home->quick->isEnabled());
+        QCOMPARE(window->home->quick->text(), QString("Quick Scan"));
         QCOMPARE(window->cleaner_page->status->text(), status);
         QCOMPARE(machine.stats->with([](FakeStats& s) { return s.diskPaths.back(); }),
                  (systemDrive.isEmpty() ? QString("C:") : systemDrive).toStdString() + "\\");
@@ -184,13 +186,13 @@ private slots:
         cleaning.clean = true;
         window->cleaner_page->status->setText("Cleaned.");
         emit window->cleaner_page->scan_completed(cleaning);
-        QVERIFY(window->quick->isEnabled());
+        QVERIFY(window->home->quick->isEnabled());
         QCOMPARE(window->cleaner_page->status->text(), QString("Cleaned."));
 
         window->run_quick_scan();
         emit window->cleaner_page->scan_failed("denied");
-        QVERIFY(window->quick->isEnabled());
-        QCOMPARE(window->quick->text(), QString("Quick Scan"));
+        QVERIFY(window->home->quick->isEnabled());
+        QCOMPARE(window->home->quick->text(), QString("Quick Scan"));
 
         // A report nobody asked for from home leaves the page's text alone.
         window->cleaner_page->status->setText("Page report");
@@ -204,7 +206,7 @@ private slots:
         machine.stats->with([](FakeStats& s) { return s.disks["C:\\"] = DiskUsage{100 * GIB, 5 * GIB, 95.0}; });
         auto checked = std::make_unique<MainWindow>();
         checked->system_overview_monitor->stop();
-        QTRY_COMPARE_WITH_TIMEOUT(checked->health_good->text(), QString("Critical"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(checked->health->good->text(), QString("Critical"), 3000);
         const QStringList tip = checked->health->toolTip().split(u'\n');
         QCOMPARE(tip.value(0), QString("Critical system drive space: 5.0 GB free."));
         QVERIFY(tip.value(1).startsWith("Last check: "));
@@ -215,7 +217,7 @@ private slots:
         QThread busy;
         window->cleaner_page->worker_thread = &busy;
         window->run_quick_scan();
-        QVERIFY(window->quick->isEnabled());
+        QVERIFY(window->home->quick->isEnabled());
         QCOMPARE(window->stack->currentWidget(), window->cleaner_page);
         window->cleaner_page->worker_thread = nullptr;
     }

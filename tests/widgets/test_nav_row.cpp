@@ -1,6 +1,7 @@
 #include "kit_asset_fixture.h"
 
 #include "core/fonts.h"
+#include "widgets/widget_fonts.h"
 #include "core/icons.h"
 #include "core/paths.h"
 #include "core/ui_scale.h"

@@ -1,4 +1,4 @@
-#include "core/geometry.h"
+#include "widgets/geometry.h"
 #include "core/ui_scale.h"
 
 #include <QFontMetrics>

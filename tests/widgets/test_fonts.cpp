@@ -1,4 +1,5 @@
 #include "core/fonts.h"
+#include "widgets/widget_fonts.h"
 #include "core/ui_scale.h"
 
 #include <QApplication>

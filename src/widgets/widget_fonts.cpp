@@ -1,0 +1,93 @@
+#include "widgets/widget_fonts.h"
+
+#include "core/ui_scale.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMetaObject>
+#include <QWidget>
+
+namespace zaruza {
+namespace {
+
+QGuiApplication* gui_app() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()); }
+
+void set_family_on(QWidget* widget, const QString& family)
+{
+    QFont font = widget->font();
+    font.setFamily(family);
+    // A class with its own font operation (it is not virtual in QWidget) declares it
+    // invokable; calling QWidget::setFont would bypass it.
+    if (widget->metaObject()->indexOfMethod("setFont(QFont)") >= 0
+        && QMetaObject::invokeMethod(widget, "setFont", Qt::DirectConnection, Q_ARG(QFont, font)))
+        return;
+    widget->setFont(font);
+}
+
+}  // namespace
+
+void apply_widget_font_family(QWidget* root, const QString& language)
+{
+    if (!root)
+        return;
+    const QString family = font_family_for(language);
+    set_family_on(root, family);
+    // findChildren lists each child before its own descendants.
+    const QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    for (QWidget* widget : widgets)
+        set_family_on(widget, family);
+}
+
+Qt::LayoutDirection apply_language_direction(const QString& language)
+{
+    set_ui_font_family(font_family_for(language));
+    const Qt::LayoutDirection direction = RTL_LANGUAGES().contains(language) ? Qt::RightToLeft : Qt::LeftToRight;
+    if (gui_app()) {
+        if (QGuiApplication::layoutDirection() != direction)
+            QGuiApplication::setLayoutDirection(direction);
+        QFont font = QGuiApplication::font();
+        font.setFamily(UI_FONT_FAMILY());
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::setFont(font);
+        else
+            QGuiApplication::setFont(font);
+    }
+    return direction;
+}
+
+namespace {
+
+class LeadingEdgeKeeper : public QObject {
+public:
+    explicit LeadingEdgeKeeper(QLabel* label) : QObject(label), m_label(label) { update(); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label && event->type() == QEvent::LayoutDirectionChange)
+            update();
+        return false;
+    }
+
+private:
+    void update()
+    {
+        const Qt::Alignment vertical = m_label->alignment() & Qt::AlignVertical_Mask;
+        const Qt::Alignment edge = m_label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+        m_label->setAlignment(vertical | edge | Qt::AlignAbsolute);
+    }
+
+    QLabel* m_label;
+};
+
+}  // namespace
+
+void keep_text_on_leading_edge(QLabel* label)
+{
+    if (!label || label->findChild<LeadingEdgeKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    label->installEventFilter(new LeadingEdgeKeeper(label));
+}
+
+}  // namespace zaruza

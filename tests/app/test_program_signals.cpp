@@ -1,0 +1,93 @@
+// Runs a copy of the built program and ends it the way a desktop session or a terminal does,
+// with a termination signal: the window must close in order and the program exit normally.
+
+#include "program_folder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+#include <sys/types.h>
+
+namespace {
+
+// True once the child's metrics thread runs, i.e. its main window has been built.
+bool window_is_up(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "ZARUZA-Metrics")
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+class TestProgramSignals : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signal_closes_the_window_in_order_data()
+    {
+        QTest::addColumn<QList<int>>("signals_sent");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << QStringLiteral("SIGTERM");
+        QTest::newRow("SIGINT") << QList<int>{SIGINT} << QStringLiteral("SIGINT");
+        QTest::newRow("SIGHUP") << QList<int>{SIGHUP} << QStringLiteral("SIGHUP");
+        // A second signal while the window closes changes nothing.
+        QTest::newRow("SIGTERM, then SIGINT") << QList<int>{SIGTERM, SIGINT} << QStringLiteral("SIGTERM");
+    }
+
+    void signal_closes_the_window_in_order()
+    {
+        QFETCH(QList<int>, signals_sent);
+        QFETCH(QString, name);
+
+        QTemporaryDir dir;
+        const QString program = program_folder::prepare(dir);
+        QVERIFY(!program.isEmpty());
+        QProcessEnvironment env = program_folder::environment(dir);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir.path());
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(program, {});
+        QVERIFY(process.waitForStarted(10000));
+        const qint64 pid = process.processId();
+        QElapsedTimer waited;
+        waited.start();
+        while (!window_is_up(pid) && waited.elapsed() < 20000 && process.state() == QProcess::Running)
+            QTest::qWait(20);
+        QVERIFY2(window_is_up(pid), "the program's window did not come up");
+
+        // Sent back to back: the child cannot have been reaped in between, as that needs this
+        // test's event loop.
+        for (const int signal_number : signals_sent)
+            QCOMPARE(::kill(pid_t(pid), signal_number), 0);
+        QVERIFY2(process.waitForFinished(20000), "the program did not end");
+        // The program's own lines only; the offscreen platform adds warnings of its own.
+        QStringList own_lines;
+        for (const QString& line : QString::fromUtf8(process.readAllStandardError()).split(u'\n')) {
+            if (line.startsWith(QStringLiteral("ZARUZA:")))
+                own_lines.append(line);
+        }
+
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        const QStringList expected{QStringLiteral("ZARUZA: %1 received, closing the window").arg(name),
+                                   QStringLiteral("ZARUZA: the window is closed")};
+        QCOMPARE(own_lines, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgramSignals)
+#include "test_program_signals.moc"
