@@ -242,13 +242,15 @@ EOF
 chmod 755 "$root/run.sh"
 
 if [ "$start_apps" -eq 1 ]; then
-  # start_app EXE: starts a copy of the stand-in app in its own session; prints its pid.
+  # start_app EXE [ARGS...]: starts a copy of the stand-in app in its own session; prints
+  # its pid.
   start_app() {
     local exe="$1" ready
+    shift
     game "$exe"
     ready="$root/run/$(basename "$exe").ready"
     rm -f "$ready"
-    (cd "$(dirname "$exe")" && exec setsid "$exe" --ready-file "$ready" </dev/null >/dev/null 2>&1) &
+    (cd "$(dirname "$exe")" && exec setsid "$exe" --ready-file "$ready" "$@" </dev/null >/dev/null 2>&1) &
     for _ in $(seq 1 250); do
       [ -s "$ready" ] && break
       sleep 0.02
@@ -261,7 +263,8 @@ if [ "$start_apps" -eq 1 ]; then
   }
   explorer_pid="$(start_app "$C/Windows/explorer.exe")"
   onedrive_pid="$(start_app "$local_app/Microsoft/OneDrive/OneDrive.exe")"
-  spotify_pid="$(start_app "$user/AppData/Roaming/Spotify/Spotify.exe")"
+  # Large enough for the Boost page's working-set trim.
+  spotify_pid="$(start_app "$user/AppData/Roaming/Spotify/Spotify.exe" --resident-mib 80)"
   put "$root/windows.json" <<EOF
 {
   "foreground": 3001,

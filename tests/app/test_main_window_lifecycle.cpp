@@ -18,6 +18,7 @@
 #include "pages/support_addresses.h"
 #include "platform/testing/fake_platform_builder.h"
 #include "processes/process_manager_window.h"
+#include "widgets/responsive_check_option.h"
 #include "widgets/sidebar_nav_row.h"
 
 #include <QApplication>
@@ -66,6 +67,93 @@ class TestMainWindowLifecycle : public QObject {
     QTemporaryDir dir;
     FakePlatformBuilder fakes;
     std::unique_ptr<platform::ScopedPlatform> scope;
+
+    // The Boost tools as scripted answers that keep their state. Every restore the tools and
+    // the registry receive is told to `boost_log`: "/setactive" with a plan's GUID, the GPU
+    // value's deletion (noticed at the next command or by note_gpu_restore) and "set global"
+    // with the original TCP values.
+    QStringList* boost_log = nullptr;
+    std::string plan, tcp;
+    std::size_t registry_writes_seen = 0;
+
+    void note_gpu_restore()
+    {
+        const auto writes = fakes.registry().writes();
+        for (std::size_t i = registry_writes_seen; i < writes.size(); ++i) {
+            if (writes[i].kind == platform::testing::FakeRegistry::Write::Kind::Delete && boost_log)
+                boost_log->append(QStringLiteral("restore_gpu_boost"));
+        }
+        registry_writes_seen = writes.size();
+    }
+
+    void script_boost_tools()
+    {
+        using platform::CommandRun;
+        using platform::CommandSpec;
+        using platform::Result;
+        using platform::testing::FakeCommandRunner;
+        plan = "381b4222-f694-41f0-9685-ff5bb260df2e";
+        tcp = "normal disabled";
+        auto& run = fakes.commands();
+        run.on({"powercfg", "/getactivescheme"}, FakeCommandRunner::Handler([this](const CommandSpec&) {
+                   note_gpu_restore();
+                   return Result<CommandRun>(FakeCommandRunner::output("Power Scheme GUID: " + plan + "  (Plan)\r\n"));
+               }));
+        run.on({"powercfg", "/setactive"}, FakeCommandRunner::Handler([this](const CommandSpec& spec) {
+                   note_gpu_restore();
+                   if (spec.args[1] == "SCHEME_MIN") {
+                       plan = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
+                   } else {
+                       plan = spec.args[1];
+                       if (boost_log)
+                           boost_log->append(QStringLiteral("restore_cpu_boost"));
+                   }
+                   return Result<CommandRun>(FakeCommandRunner::output(""));
+               }));
+        run.on({"netsh", "interface", "tcp", "show", "global"}, FakeCommandRunner::Handler([this](const CommandSpec&) {
+                   note_gpu_restore();
+                   const auto cut = tcp.find(' ');
+                   return Result<CommandRun>(FakeCommandRunner::output(
+                       "Receive-Side Scaling State : " + tcp.substr(cut + 1) + "\r\nReceive Window Auto-Tuning Level : "
+                       + tcp.substr(0, cut) + "\r\n"));
+               }));
+        run.on({"netsh", "interface", "tcp", "set", "global"}, FakeCommandRunner::Handler([this](const CommandSpec& spec) {
+                   note_gpu_restore();
+                   tcp = spec.args[4].substr(16) + " " + spec.args[5].substr(4);
+                   if (tcp != "normal enabled" && boost_log)
+                       boost_log->append(QStringLiteral("restore_network_boost"));
+                   return Result<CommandRun>(FakeCommandRunner::output("Ok.\r\n"));
+               }));
+        platform::testing::FakeProcess game;
+        game.info.pid = 4242;
+        game.info.exe = "D:\\Games\\Nebula Racer\\NebulaRacer.exe";
+        fakes.processes().add(game);
+        platform::testing::FakeWindowSystem::Window window;
+        window.id = 4243;
+        window.thread = 4244;
+        window.pid = 4242;
+        fakes.windows().addWindow(window);
+        registry_writes_seen = fakes.registry().writes().size();
+    }
+
+    // Applies the given Boost options on the window's page for real, with a game visited
+    // first for the GPU step; the log starts empty afterwards.
+    void boost_for_real(MainWindow* window, const QStringList& keys, QStringList& log)
+    {
+        script_boost_tools();
+        boost_log = &log;
+        fakes.windows().setForeground(4243);
+        window->boost_page->_remember_last_non_zaruza_app();
+        fakes.windows().setForeground(std::nullopt);
+        for (const QString& key : keys)
+            window->boost_page->item(key)->setChecked(true);
+        window->boost_page->boost_btn->click();
+        const QString status = window->boost_page->status->text();
+        QVERIFY2(status.count(QStringLiteral("applied")) + status.count(QStringLiteral("set to High")) == keys.size(),
+                 qPrintable(status));
+        note_gpu_restore();
+        log.clear();
+    }
 
     QString settings_file() const { return app_test::settings_file(dir); }
     QByteArray read_settings() const { return app_test::read_settings(dir); }
@@ -201,9 +289,7 @@ private slots:
         old->move(140, 60);
         QTest::qWait(0);  // the start-up work deferred to the event loop is done, as in a real run
         QStringList log;
-        old->boost_page->_cpu_boost_applied = true;
-        old->boost_page->_network_boost_applied = true;
-        old->boost_page->on_call = [&log](const QString& call) { log.append(call); };
+        boost_for_real(old, {"cpu", "network"}, log);
         old->open_debloat_window();
         QPointer<DebloatWindow> debloat = old->debloat_window.data();
 
@@ -227,6 +313,7 @@ private slots:
         // Then it closes, undoing its Boost changes and taking its tool window with it, and goes.
         QTRY_VERIFY(old.isNull());
         QCOMPARE(log, QStringList({"restore_cpu_boost", "restore_network_boost"}));
+        boost_log = nullptr;
         QVERIFY(debloat.isNull());
         const Settings stored = load_settings();
         QCOMPARE(stored.text("ui_scale"), QStringLiteral("large"));
@@ -275,15 +362,13 @@ private slots:
         window->process_window->installEventFilter(&process_watch);
         window->debloat_window->installEventFilter(&debloat_watch);
         const auto record = [&log](const QString& call) { log.append(call); };
+        boost_for_real(window.get(), {"cpu", "gpu", "network"}, log);
         window->gaming_page->on_call = record;
-        window->boost_page->on_call = record;
         window->gaming_page->_session_active = true;
         window->gaming_page->_fail_shutdown = fail_gaming;
-        window->boost_page->_cpu_boost_applied = true;
-        window->boost_page->_gpu_boost_applied = true;
-        window->boost_page->_network_boost_applied = true;
 
         QVERIFY(window->close());
+        note_gpu_restore();
         QCOMPARE(log, expected);
         QVERIFY(!window->isVisible());
         QVERIFY(!window->process_window);  // the process window let go of itself
@@ -295,7 +380,9 @@ private slots:
         QCloseEvent again;
         QApplication::sendEvent(window.get(), &again);
         QVERIFY(again.isAccepted());
+        note_gpu_restore();
         QCOMPARE(log, fail_gaming ? QStringList{"shutdown"} : QStringList{});
+        boost_log = nullptr;
     }
 
     void donation_link()

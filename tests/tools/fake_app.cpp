@@ -6,6 +6,7 @@
 //   --exit-code N        exit code when ending by itself (default 0)
 //   --busy               keep one CPU busy, so its CPU time rises
 //   --ready-file PATH    write the pid into PATH once the signal set-up is done
+//   --resident-mib N     keep N MiB of touched memory, so its working set is that large
 
 #include <signal.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     long exitAfterMs = -1;
     int exitCode = 0;
     const char* readyFile = nullptr;
+    long residentMib = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--ignore-term")
@@ -35,6 +37,13 @@ int main(int argc, char** argv)
             exitCode = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
         else if (a == "--ready-file" && i + 1 < argc)
             readyFile = argv[++i];
+        else if (a == "--resident-mib" && i + 1 < argc)
+            residentMib = std::strtol(argv[++i], nullptr, 10);
+    }
+    if (residentMib > 0) {
+        const std::size_t bytes = static_cast<std::size_t>(residentMib) << 20;
+        if (char* block = static_cast<char*>(std::malloc(bytes)))
+            std::memset(block, 1, bytes);  // kept until the end
     }
     if (ignoreTerm)
         ::signal(SIGTERM, SIG_IGN);

@@ -10,7 +10,10 @@
 //                        tool's access-denied answer), elevation=1 (netsh: needs elevation),
 //                        grandchild_ms=N (leave a process that holds the output open)
 //   <tool>.stdout/.stderr optional exact bytes written instead of the tool's own output
-//   powercfg.state       the active power scheme GUID
+//   powercfg.state       the active power scheme GUID; "unreadable" makes /getactivescheme fail
+//   powercfg behaviour   scheme_min=unchanged (a machine without the High performance plan that
+//                        accepts the switch silently), scheme_min=missing (one that refuses it),
+//                        scheme_min=unreadable (the plan cannot be read after the switch)
 //   netsh.state          "<auto-tuning level> <rss state>"
 //
 // Without a behaviour file each tool answers in the format of the real one.
@@ -145,19 +148,36 @@ std::string schemeName(const std::string& guid)
     return "Custom";
 }
 
-Answer powercfg(const std::vector<std::string>& args, bool denied)
+Answer powercfg(const std::vector<std::string>& args, bool denied, const std::string& schemeMin)
 {
     std::string active;
-    if (!readFile(path("powercfg.state"), active) || !isGuid(active))
+    const bool stored = readFile(path("powercfg.state"), active);
+    const bool unreadable = stored && active == "unreadable";
+    if (!stored || !isGuid(active))
         active = kBalanced;
     const std::string invalid = "Invalid Parameters -- try \"/?\" for help\r\n";
-    if (args.size() == 1 && lower(args[0]) == "/getactivescheme")
+    if (args.size() == 1 && lower(args[0]) == "/getactivescheme") {
+        if (unreadable)
+            return {"Unable to perform operation. An unexpected error (0x1f) has occurred: A device attached to the "
+                    "system is not functioning.\r\n",
+                    "", 1};
         return {"Power Scheme GUID: " + active + "  (" + schemeName(active) + ")\r\n", "", 0};
+    }
     if (args.size() == 2 && lower(args[0]) == "/setactive") {
         if (denied)
             return {"", "Unable to perform operation. An unexpected error (0x5) has occurred: Access is denied.\r\n", 1};
         const std::string target = lower(args[1]);
         std::string guid;
+        if (target == "scheme_min" && schemeMin == "unchanged")
+            return {"", "", 0};
+        if (target == "scheme_min" && schemeMin == "missing")
+            return {"Unable to perform operation. An unexpected error (0x65b) has occurred: The power scheme, subgroup "
+                    "or setting specified does not exist.\r\n",
+                    "", 1};
+        if (target == "scheme_min" && schemeMin == "unreadable") {
+            writeFile(path("powercfg.state"), "unreadable");
+            return {"", "", 0};
+        }
         if (target == "scheme_min")
             guid = kHighPerformance;
         else if (target == "scheme_max")
@@ -290,7 +310,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     Answer a;
     if (g_tool == "powercfg")
-        a = powercfg(args, denied);
+        a = powercfg(args, denied, b.count("scheme_min") ? b["scheme_min"] : std::string());
     else if (g_tool == "netsh")
         a = netsh(args, denied);
     else if (g_tool == "powershell.exe")

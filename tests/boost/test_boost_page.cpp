@@ -1,0 +1,386 @@
+// The Boost page on fake platform facilities: its construction, the option rules of the
+// status line, the run of the ticked optimisations, and its theming.
+
+#include "boost/boost_page.h"
+
+#include "core/fonts.h"
+#include "core/texts.h"
+#include "core/themes.h"
+#include "core/ui_scale.h"
+#include "platform/testing/fake_platform_builder.h"
+#include "widgets/clickable_label.h"
+#include "widgets/responsive_check_option.h"
+#include "widgets/themed_check_indicator.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace zaruza;
+using namespace zaruza::platform;
+using namespace zaruza::platform::testing;
+
+namespace {
+
+const char* const kGpuKey = "Software\\Microsoft\\DirectX\\UserGpuPreferences";
+const std::string kGame = "D:\\Games\\Nebula Racer\\NebulaRacer.exe";
+
+const QString kCpuDone = "CPU Performance applied: High Performance power plan active.";
+const QString kMemoryDone = "Memory Boost applied: 1 background process working set(s) trimmed.";
+const QString kGpuDone = "GPU Performance set to High performance for NebulaRacer.exe. Restart the app/game for Windows to apply it.";
+const QString kNetworkDone = "Network Boost applied: TCP Auto-Tuning set to Normal and RSS enabled.";
+
+// powercfg and netsh as scripted answers that keep their state, and one game in the
+// foreground with a large working set.
+struct Machine {
+    FakePlatformBuilder fakes;
+    std::string plan = "381b4222-f694-41f0-9685-ff5bb260df2e";
+    std::string tcp = "normal disabled";
+    bool deny_plan = false;
+    std::unique_ptr<ScopedPlatform> scope;
+
+    Machine()
+    {
+        auto& run = fakes.commands();
+        run.on({"powercfg", "/getactivescheme"}, FakeCommandRunner::Handler([this](const CommandSpec&) {
+                   return Result<CommandRun>(FakeCommandRunner::output("Power Scheme GUID: " + plan + "  (Plan)\r\n"));
+               }));
+        run.on({"powercfg", "/setactive"}, FakeCommandRunner::Handler([this](const CommandSpec& spec) {
+                   if (deny_plan)
+                       return Result<CommandRun>(FakeCommandRunner::output("", "Access is denied.\r\n", 1));
+                   plan = spec.args[1] == "SCHEME_MIN" ? "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c" : spec.args[1];
+                   return Result<CommandRun>(FakeCommandRunner::output(""));
+               }));
+        run.on({"netsh", "interface", "tcp", "show", "global"}, FakeCommandRunner::Handler([this](const CommandSpec&) {
+                   const auto cut = tcp.find(' ');
+                   return Result<CommandRun>(FakeCommandRunner::output(
+                       "Receive-Side Scaling State : " + tcp.substr(cut + 1) + "\r\nReceive Window Auto-Tuning Level : "
+                       + tcp.substr(0, cut) + "\r\n"));
+               }));
+        run.on({"netsh", "interface", "tcp", "set", "global"}, FakeCommandRunner::Handler([this](const CommandSpec& spec) {
+                   tcp = spec.args[4].substr(16) + " " + spec.args[5].substr(4);
+                   return Result<CommandRun>(FakeCommandRunner::output("Ok.\r\n"));
+               }));
+        FakeProcess game;
+        game.info.pid = 50;
+        game.info.name = "NebulaRacer.exe";
+        game.info.exe = kGame;
+        game.info.user = "player";
+        game.info.residentBytes = 1u << 30;
+        fakes.processes().add(game);
+        FakeWindowSystem::Window window;
+        window.id = 900;
+        window.thread = 7;
+        window.pid = 50;
+        fakes.windows().addWindow(window);
+        scope = std::make_unique<ScopedPlatform>(fakes.build());
+    }
+
+    void bring_game_forward(BoostPage& page)
+    {
+        fakes.windows().setForeground(900);
+        page._remember_last_non_zaruza_app();
+        fakes.windows().setForeground(std::nullopt);
+    }
+
+    QStringList commands()
+    {
+        QStringList out;
+        for (const CommandSpec& spec : fakes.commands().calls()) {
+            QStringList words{QString::fromStdString(spec.program)};
+            for (const auto& a : spec.args)
+                words << QString::fromStdString(a);
+            out << words.join(QLatin1Char(' '));
+        }
+        return out;
+    }
+};
+
+const TextTable& eng() { return TEXTS().at(QStringLiteral("eng")); }
+
+void tick(BoostPage& page, const QStringList& keys)
+{
+    for (const QString& key : keys)
+        page.item(key)->setChecked(true);
+}
+
+}  // namespace
+
+class TestBoostPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void construction()
+    {
+        Machine m;
+        BoostPage page;
+        QCOMPARE(page.colors, &THEMES().light);
+        QCOMPARE(page.texts, &TEXTS().at(QStringLiteral("ita")));
+        QVERIFY(page._foreground_timer->isActive());
+        QCOMPARE(page._foreground_timer->interval(), 250);
+        QCOMPARE(page.options->minimumHeight(), 483);
+        QCOMPARE(page.options->maximumHeight(), 483);
+        QCOMPARE(page.boost_btn->minimumHeight(), 42);
+        QCOMPARE(page.boost_btn->maximumHeight(), 42);
+        QStringList keys, captions;
+        for (const auto& [key, option] : page.items) {
+            keys << key;
+            captions << option->text();
+            QCOMPARE(option->minimumHeight(), 27);
+            QVERIFY(!option->isChecked());
+            QVERIFY(option->label->wordWrap());
+        }
+        QCOMPARE(keys, (QStringList{"memory", "cpu", "gpu", "network"}));
+        QCOMPARE(captions, (QStringList{"Memory", "CPU Performance", "GPU Performance", "Network"}));
+        QCOMPARE(page.title->text(), QStringLiteral("Boost"));
+        QCOMPARE(page.boost_btn->text(), QStringLiteral("Get Boosted"));
+        QCOMPARE(page.status->text(), QStringLiteral("Select one or more options, then press Get Boosted."));
+        QCOMPARE(page.status->textFormat(), Qt::PlainText);
+        QCOMPARE(page.title->font().bold(), true);
+        QCOMPARE(page.subtitle->font().pointSizeF(), ui_pt(8));
+
+        // The watch runs although the page was never shown.
+        m.fakes.windows().setForeground(900);
+        QTRY_COMPARE(page.actions()._last_non_zaruza_exe.value_or(QString()), QString::fromStdString(kGame));
+    }
+
+    void nothing_ticked()
+    {
+        Machine m;
+        BoostPage page;
+        page.apply(THEMES().light, eng());
+        QCOMPARE(page.status->text(), eng()["boost_prompt"]);
+        page.boost_btn->click();
+        QCOMPARE(page.status->text(), eng()["boost_select_one"]);
+        QVERIFY(m.fakes.commands().calls().empty());
+        QVERIFY(m.fakes.processes().calls().empty());
+        QVERIFY(m.fakes.registry().writes().empty());
+    }
+
+    void runs_the_ticked_steps_data()
+    {
+        QTest::addColumn<QStringList>("ticked");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("commands");
+
+        QTest::newRow("memory alone") << QStringList{"memory"} << kMemoryDone << 0;
+        QTest::newRow("cpu alone") << QStringList{"cpu"} << kCpuDone << 3;
+        QTest::newRow("gpu alone") << QStringList{"gpu"} << kGpuDone << 0;
+        QTest::newRow("network alone") << QStringList{"network"} << kNetworkDone << 3;
+        const QString all = QStringList{kCpuDone, kMemoryDone, kGpuDone, kNetworkDone}.join(' ');
+        QTest::newRow("all, display order") << QStringList{"memory", "cpu", "gpu", "network"} << all << 6;
+        QTest::newRow("all, ticked backwards") << QStringList{"network", "gpu", "cpu", "memory"} << all << 6;
+    }
+
+    void runs_the_ticked_steps()
+    {
+        QFETCH(QStringList, ticked);
+        QFETCH(QString, status);
+        QFETCH(int, commands);
+
+        Machine m;
+        BoostPage page;
+        page.apply(THEMES().light, eng());
+        m.bring_game_forward(page);
+        tick(page, ticked);
+        page.boost_btn->click();
+        QCOMPARE(page.status->text(), status);
+        QCOMPARE(int(m.fakes.commands().calls().size()), commands);
+        QCOMPARE(m.fakes.processes().calls().size(), size_t(ticked.contains("memory") ? 1 : 0));
+        QCOMPARE(m.fakes.registry().writes().size(), size_t(ticked.contains("gpu") ? 1 : 0));
+        QVERIFY(page.boost_btn->isEnabled());
+    }
+
+    void a_failing_step_ends_the_run()
+    {
+        Machine m;
+        BoostPage page;
+        page.apply(THEMES().light, eng());
+        m.bring_game_forward(page);
+
+        // The CPU step fails: netsh never runs.
+        m.deny_plan = true;
+        tick(page, {"cpu", "network"});
+        page.boost_btn->click();
+        QCOMPARE(page.status->text(), QStringLiteral("CPU Performance could not be applied: Access is denied."));
+        QCOMPARE(m.commands(), (QStringList{"powercfg /getactivescheme", "powercfg /setactive SCHEME_MIN"}));
+
+        // The GPU step fails after the memory step: the trim stays done.
+        page.item("cpu")->setChecked(false);
+        page.item("network")->setChecked(false);
+        tick(page, {"memory", "gpu"});
+        m.fakes.registry().denyAccess(Hive::CurrentUser, kGpuKey);
+        page.boost_btn->click();
+        QCOMPARE(page.status->text(),
+                 QStringLiteral("GPU Performance could not be applied: access to registry key is denied"));
+        QCOMPARE(m.fakes.processes().calls(), std::vector<std::string>{"trim 50"});
+    }
+
+    void gpu_refusal_with_nothing_remembered()
+    {
+        Machine m;
+        BoostPage page;
+        page.apply(THEMES().light, eng());
+        tick(page, {"gpu"});
+        page.boost_btn->click();
+        QCOMPARE(page.status->text(), QStringLiteral("GPU Boost: avvia prima il gioco/app, poi torna a ZARUZA con Alt+Tab."));
+        QVERIFY(m.fakes.registry().writes().empty());
+    }
+
+    void gpu_row_status_rules_data()
+    {
+        QTest::addColumn<QStringList>("steps");  // "+key" ticks, "-key" unticks
+        QTest::addColumn<QString>("status");
+
+        QTest::newRow("gpu ticked") << QStringList{"+gpu"} << eng()["gpu_instruction"];
+        QTest::newRow("gpu ticked and unticked") << QStringList{"+gpu", "-gpu"} << eng()["boost_prompt"];
+        QTest::newRow("gpu unticked while memory is ticked")
+            << QStringList{"+memory", "+gpu", "-gpu"} << eng()["gpu_instruction"];
+        QTest::newRow("other rows leave the status") << QStringList{"+memory", "+cpu", "+network", "-cpu"}
+                                                     << eng()["boost_prompt"];
+        QTest::newRow("a run's messages stay when gpu is unticked")
+            << QStringList{"+memory", "+gpu", "run", "-gpu"} << kMemoryDone + ' ' + kGpuDone;
+    }
+
+    void gpu_row_status_rules()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, status);
+
+        Machine m;
+        BoostPage page;
+        page.apply(THEMES().light, eng());
+        m.bring_game_forward(page);
+        for (const QString& step : steps) {
+            if (step == "run")
+                page.boost_btn->click();
+            else
+                page.item(step.mid(1))->setChecked(step.startsWith('+'));
+        }
+        QCOMPARE(page.status->text(), status);
+    }
+
+    void language_switch()
+    {
+        Machine m;
+        BoostPage page;
+        QStringList tips;
+        for (const auto& [key, option] : page.items)
+            tips << option->label->toolTip();
+        QVERIFY(tips[2].startsWith(QStringLiteral("GPU Boost: avvia prima")));
+        QVERIFY(tips[3].startsWith(QStringLiteral("Network Boost: mantiene")));
+
+        page.apply(THEMES().light, TEXTS().at(QStringLiteral("ara")));
+        page.apply(THEMES().dark, eng());
+        QStringList after;
+        for (const auto& [key, option] : page.items) {
+            after << option->label->toolTip();
+            QVERIFY(option->check->toolTip().isEmpty());
+        }
+        QCOMPARE(after, tips);
+        QCOMPARE(page.item("cpu")->text(), eng()["cpu_performance"]);
+        QCOMPARE(page.hint->text(), eng()["boost_hint"]);
+
+        // With a row ticked a language change keeps the status; with none it shows the prompt.
+        m.bring_game_forward(page);
+        tick(page, {"gpu"});
+        page.boost_btn->click();
+        page.apply(THEMES().dark, TEXTS().at(QStringLiteral("ita")));
+        QCOMPARE(page.status->text(), kGpuDone);
+        page.item("gpu")->setChecked(false);
+        page.status->setText(QStringLiteral("something earlier"));
+        page.apply(THEMES().dark, TEXTS().at(QStringLiteral("deu")));
+        QCOMPARE(page.status->text(), TEXTS().at(QStringLiteral("deu"))["boost_prompt"]);
+    }
+
+    void theming_data()
+    {
+        QTest::addColumn<int>("table");  // 0 light, 1 dark, 2 signature, 3 a copy of signature
+        QTest::addColumn<QString>("accent");
+        QTest::addColumn<QString>("button");
+
+        const ThemeTables& t = THEMES();
+        const auto sheet = [](const ThemeColors& c, const QString& bg, const char* fg) {
+            return "QPushButton { background:" + bg + "; color:" + fg
+                   + "; border:none; border-radius:8px; font:700 10pt 'Segoe UI'; } QPushButton:hover { background:"
+                   + c.border_strong + "; }";
+        };
+        QTest::newRow("light") << 0 << t.light.primary << sheet(t.light, t.light.primary, "#FFFFFF");
+        QTest::newRow("dark") << 1 << t.dark.ring << sheet(t.dark, t.dark.primary, "#FFFFFF");
+        QTest::newRow("signature") << 2 << t.signature.green << sheet(t.signature, t.signature.green, "#10122A");
+        QTest::newRow("a copy of signature") << 3 << t.signature.primary << sheet(t.signature, t.signature.primary, "#FFFFFF");
+    }
+
+    void theming()
+    {
+        QFETCH(int, table);
+        QFETCH(QString, accent);
+        QFETCH(QString, button);
+
+        Machine m;
+        const ThemeColors copy = THEMES().signature;
+        const ThemeColors* tables[] = {&THEMES().light, &THEMES().dark, &THEMES().signature, &copy};
+        const ThemeColors& c = *tables[table];
+        BoostPage page;
+        page.apply(c, eng());
+        QCOMPARE(page.colors, &c);
+        QCOMPARE(page.boost_btn->styleSheet(), button);
+        QCOMPARE(page.boost_btn->text(), eng()["get_boosted"]);
+        const QString card = "QFrame { background:" + c.card + "; border:1px solid " + c.border + "; border-radius:9px; }";
+        QCOMPARE(page.hero->styleSheet(), card);
+        QCOMPARE(page.options->styleSheet(), card);
+        QCOMPARE(page.subtitle->styleSheet(), "color:" + c.muted + "; border:none;");
+        for (const auto& [key, option] : page.items) {
+            QCOMPARE(option->check->mark()->styleSheet(),
+                     "QLabel { color:" + accent + "; background:transparent; border:none; }");
+            QVERIFY(option->check->styleSheet().contains("background:" + c.primary_soft + "; border:1px solid " + c.border_strong));
+            QCOMPARE(option->label->styleSheet(), "color:" + c.text + "; background:transparent; border:none;");
+        }
+    }
+
+    void button_font_follows_scale_and_family_data()
+    {
+        QTest::addColumn<QString>("scale");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("font");
+
+        QTest::newRow("compact") << "compact" << "Segoe UI" << "font:700 9pt 'Segoe UI';";
+        QTest::newRow("standard") << "standard" << "Segoe UI" << "font:700 10pt 'Segoe UI';";
+        QTest::newRow("large") << "large" << "Segoe UI" << "font:700 11.5pt 'Segoe UI';";
+        QTest::newRow("Arabic") << "standard" << "Cairo" << "font:700 10pt 'Cairo';";
+    }
+
+    void button_font_follows_scale_and_family()
+    {
+        QFETCH(QString, scale);
+        QFETCH(QString, family);
+        QFETCH(QString, font);
+
+        Machine m;
+        BoostPage page;
+        set_ui_scale_mode(scale);
+        set_ui_font_family(family);
+        page.apply(THEMES().light, eng());
+        set_ui_scale_mode(QStringLiteral("standard"));
+        set_ui_font_family(DEFAULT_FONT_FAMILY);
+        QVERIFY2(page.boost_btn->styleSheet().contains(font), qPrintable(page.boost_btn->styleSheet()));
+    }
+
+    void tool_output_is_shown_as_plain_text()
+    {
+        Machine m;
+        m.fakes.commands().on({"powercfg", "/setactive"},
+                              FakeCommandRunner::output("<b>Zugriff verweigert</b> & <br>", "", 5));
+        BoostPage page;
+        page.apply(THEMES().light, eng());
+        tick(page, {"cpu"});
+        page.boost_btn->click();
+        QCOMPARE(page.status->text(), QStringLiteral("CPU Performance could not be applied: <b>Zugriff verweigert</b> & <br>"));
+        QCOMPARE(page.status->textFormat(), Qt::PlainText);
+    }
+};
+
+QTEST_MAIN(TestBoostPage)
+#include "test_boost_page.moc"
