@@ -443,7 +443,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
         guarded("closing the process window", [this] { process_window->close(); });
     if (debloat_window)
         guarded("closing the debloat window", [this] { debloat_window->close(); });
-    if (gaming_page)
+    // The self-test closes its window at once: it must never restore or relaunch anything
+    // that a session left behind.
+    if (gaming_page && !self_test_requested())
         guarded("restoring the gaming session", [this] { gaming_page->shutdown(); });
     if (boost_page) {
         guarded("restoring the power plan", [this] { boost_page->restore_cpu_boost(); });

@@ -240,6 +240,10 @@ constexpr TextEntry ENTRIES[] = {
     {u"support_preview_done", u"PayPal was opened with the selected amount."},
     {u"support_open_error", u"Unable to open PayPal in your browser."},
     {u"support_invalid", u"Enter an amount of at least €2."},
+
+    // Gaming session file failures
+    {u"session_save_failed", u"The gaming session file could not be written: {error}"},
+    {u"restore_incomplete", u"Session ended, but these could not be restored: {names}."},
 };
 
 }  // namespace

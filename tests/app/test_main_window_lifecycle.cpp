@@ -61,6 +61,9 @@ private:
 
 }  // namespace
 
+// The power plan a seeded gaming session switched away from; its restore sets it again.
+const std::string kGamingPlan = "a1b2c3d4-0000-4000-8000-00000000beef";
+
 class TestMainWindowLifecycle : public QObject {
     Q_OBJECT
 
@@ -103,6 +106,10 @@ class TestMainWindowLifecycle : public QObject {
                    note_gpu_restore();
                    if (spec.args[1] == "SCHEME_MIN") {
                        plan = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
+                   } else if (spec.args[1] == kGamingPlan) {
+                       // The gaming session's own undo; the plan the Boost page set stays.
+                       if (boost_log)
+                           boost_log->append(QStringLiteral("shutdown"));
                    } else {
                        plan = spec.args[1];
                        if (boost_log)
@@ -156,6 +163,12 @@ class TestMainWindowLifecycle : public QObject {
     }
 
     QString settings_file() const { return app_test::settings_file(dir); }
+    QString session_file() const { return dir.filePath(QStringLiteral("zaruza_gaming_session.json")); }
+    bool write_session(const QByteArray& json) const
+    {
+        QFile file(session_file());
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(json) == json.size();
+    }
     QByteArray read_settings() const { return app_test::read_settings(dir); }
 
     // Mirrors start-up: the settings fix the scale, the application is configured, then the
@@ -175,6 +188,8 @@ private slots:
     {
         QFile::remove(settings_file());
         QDir().rmdir(dir.filePath(QStringLiteral("zaruza_settings.tmp")));
+        QDir(session_file()).removeRecursively();
+        QFile::remove(session_file());
     }
 
     void save_applies_live_data()
@@ -201,7 +216,6 @@ private slots:
         QVERIFY(window);
         window->gaming_page->target_exe = target_exe;
         window->gaming_page->_scan_busy = scan_busy;
-        window->gaming_page->calls.clear();
 
         Settings values = window->settings_page->preferences;
         values.set("theme", QStringLiteral("dark"));
@@ -221,8 +235,13 @@ private slots:
         QCOMPARE(window->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(window->preferences.text("last_page"), QStringLiteral("settings"));
         QCOMPARE(window->gaming_page->preferences.text("gaming_profile"), QStringLiteral("extreme"));
-        QVERIFY(window->gaming_page->calls.contains(QStringLiteral("_apply_profile:extreme")));
-        QCOMPARE(window->gaming_page->calls.contains(QStringLiteral("scan_games")), scanned);
+        QCOMPARE(window->gaming_page->profile, QStringLiteral("extreme"));
+        QVERIFY(window->gaming_page->profile_button(QStringLiteral("extreme"))->isChecked());
+        QVERIFY(window->gaming_page->option(QStringLiteral("network"))->isChecked());
+        // A scan that starts marks the page busy until its result arrives.
+        QCOMPARE(window->gaming_page->_scan_busy, scan_busy || scanned);
+        QTRY_VERIFY(scan_busy || !window->gaming_page->_scan_busy);
+        window->gaming_page->_scan_busy = false;
         QCOMPARE(window->settings_page->status_kind, QStringLiteral("success"));
         QCOMPARE(window->settings_page->status->text(), TEXTS().at(QStringLiteral("ara"))["settings_saved"]);
         QCOMPARE(window->nav_buttons[0]->textLabel()->text(), TEXTS().at(QStringLiteral("ara"))["home"]);
@@ -256,9 +275,11 @@ private slots:
 
     void scale_change_refused_while_gaming()
     {
+        // A session left active makes the page active.
+        QVERIFY(write_session("{\"state\": \"active\", \"target\": \"C:\\\\Games\\\\x.exe\"}"));
         std::unique_ptr<MainWindow> window(make_window("{\"language\": \"eng\"}"));
         QVERIFY(window);
-        window->gaming_page->_session_active = true;
+        QVERIFY(window->gaming_page->is_active());
         const QByteArray before = read_settings();
 
         Settings values = window->settings_page->preferences;
@@ -276,8 +297,8 @@ private slots:
         window->apply_preferences(values);
         QCOMPARE(load_settings().text("theme"), QStringLiteral("signature"));
         QCOMPARE(window->theme, QStringLiteral("signature"));
-        window->gaming_page->_session_active = false;
-        window->close();
+        window->close();  // restores the session: nothing to undo, the file goes
+        QVERIFY(!QFile::exists(session_file()));
     }
 
     void new_scale_rebuilds_the_window()
@@ -330,14 +351,12 @@ private slots:
         QTest::addColumn<bool>("fail_gaming");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("every step") << false
-                                    << QStringList{"process closes after the watches stopped",
-                                                   "debloat closes", "shutdown", "restore_cpu_boost",
-                                                   "restore_gpu_boost", "restore_network_boost"};
-        QTest::newRow("session restore fails")
-            << true
-            << QStringList{"process closes after the watches stopped", "debloat closes", "restore_cpu_boost",
-                           "restore_gpu_boost", "restore_network_boost"};
+        const QStringList every{"process closes after the watches stopped", "debloat closes", "shutdown",
+                                "restore_cpu_boost", "restore_gpu_boost", "restore_network_boost"};
+        QTest::newRow("every step") << false << every;
+        // The session file cannot be written or deleted: the undo still runs, the record is
+        // kept as "restoring" for the next start, and the Boost restores follow.
+        QTest::newRow("session file unwritable") << true << every;
     }
 
     void shutdown_order()
@@ -345,8 +364,17 @@ private slots:
         QFETCH(bool, fail_gaming);
         QFETCH(QStringList, expected);
 
+        // A session left active whose power-plan change is to be undone at the close.
+        QVERIFY(write_session(QByteArray("{\"version\": \"1.0\", \"state\": \"active\", \"target\": \"C:\\\\Games\\\\x.exe\","
+                                         " \"actions\": {\"cpu\": {\"applied\": true, \"message\": \"ok\", \"original\": \"")
+                              + QByteArray::fromStdString(kGamingPlan) + "\"}}}"));
         std::unique_ptr<MainWindow> window(make_window("{}"));
         QVERIFY(window);
+        QVERIFY(window->gaming_page->is_active());
+        if (fail_gaming) {
+            QVERIFY(QFile::remove(session_file()));
+            QVERIFY(QDir().mkpath(session_file() + QStringLiteral("/held")));
+        }
         window->show();
         window->open_process_window();
         window->open_debloat_window();
@@ -361,11 +389,7 @@ private slots:
         CloseWatcher debloat_watch([&] { log.append(QStringLiteral("debloat closes")); });
         window->process_window->installEventFilter(&process_watch);
         window->debloat_window->installEventFilter(&debloat_watch);
-        const auto record = [&log](const QString& call) { log.append(call); };
         boost_for_real(window.get(), {"cpu", "gpu", "network"}, log);
-        window->gaming_page->on_call = record;
-        window->gaming_page->_session_active = true;
-        window->gaming_page->_fail_shutdown = fail_gaming;
 
         QVERIFY(window->close());
         note_gpu_restore();
@@ -373,15 +397,19 @@ private slots:
         QVERIFY(!window->isVisible());
         QVERIFY(!window->process_window);  // the process window let go of itself
         QVERIFY(window->debloat_window && !window->debloat_window->isVisible());
+        QCOMPARE(window->gaming_page->record.has_value(), fail_gaming);
+        QCOMPARE(QFileInfo(session_file()).isDir(), fail_gaming);
+        if (fail_gaming)
+            QCOMPARE(window->gaming_page->record->value("state", Json()), Json("restoring"));
 
-        // The sequence run again undoes nothing twice; a session restore that failed is tried again.
+        // The sequence run again undoes nothing twice: a record left "restoring" waits for
+        // the next start.
         log.clear();
-        window->gaming_page->_fail_shutdown = false;
         QCloseEvent again;
         QApplication::sendEvent(window.get(), &again);
         QVERIFY(again.isAccepted());
         note_gpu_restore();
-        QCOMPARE(log, fail_gaming ? QStringList{"shutdown"} : QStringList{});
+        QCOMPARE(log, QStringList{});
         boost_log = nullptr;
     }
 

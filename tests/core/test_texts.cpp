@@ -135,7 +135,9 @@ class TestTexts : public QObject {
 private slots:
     void program_tables_hold_exactly_the_known_keys()
     {
-        const QSet<QString> expected = key_set(REQUIRED_KEYS()) + key_set(DONATION_KEYS());
+        // The gaming session's file failures add two keys of the program's own.
+        const QSet<QString> expected = key_set(REQUIRED_KEYS()) + key_set(DONATION_KEYS())
+                                       + key_set({"session_save_failed", "restore_incomplete"});
         QCOMPARE(REQUIRED_KEYS().size(), 204);
         QCOMPARE(key_set(REQUIRED_KEYS()).size(), 204);
         QCOMPARE(key_set(ENGLISH_TEXTS().keys()), expected);

@@ -102,12 +102,12 @@ private slots:
         sample(std::nullopt, std::nullopt, std::nullopt, std::nullopt);  // a failed sample
         QCOMPARE(gauges(), (QList<int>{20, 50, 0, 71}));
         QCOMPARE(window->load_samples().size(), std::size_t(1));
-        QVERIFY(window->gaming_page->latest_metrics && window->gaming_page->latest_metrics->empty());
+        QVERIFY(window->gaming_page->_last_metrics.empty());
 
         sample(0, std::nullopt, 3, 71);  // 0 is a value; without RAM no load sample
         QCOMPARE(gauges(), (QList<int>{0, 50, 3, 71}));
         QCOMPARE(window->load_samples().size(), std::size_t(1));
-        QCOMPARE(window->gaming_page->latest_metrics, std::optional(MetricsSample{0, std::nullopt, 3, 71}));
+        QCOMPARE(window->gaming_page->_last_metrics, (MetricsSample{0, std::nullopt, 3, 71}));
         sample(5, 5, std::nullopt, std::nullopt);  // GPU and storage keep their last values
         QCOMPARE(gauges(), (QList<int>{5, 5, 3, 71}));
     }

@@ -1,0 +1,424 @@
+// A gaming session on fakes: the record written ahead of every change, the watch, the
+// restore, recovery from a record left at any step, save failures and tampered records.
+
+#include "boost/boost_page.h"
+#include "core/paths.h"
+#include "gaming/gaming_mode_page.h"
+#include "platform/testing/fake_platform_builder.h"
+#include "widgets/responsive_check_option.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace zaruza;
+using namespace zaruza::platform;
+using namespace zaruza::platform::testing;
+
+namespace {
+
+const std::string kGame = "C:\\Games\\Nebula\\nebula.exe";
+const std::string kSpotify = "C:\\Users\\tester\\AppData\\Roaming\\Spotify\\Spotify.exe";
+const std::string kPlan = "381b4222-f694-41f0-9685-ff5bb260df2e";
+const std::string kHigh = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
+const std::string kGpuKey = "Software\\Microsoft\\DirectX\\UserGpuPreferences";
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestGamingSession : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<FakePlatformBuilder> m_fakes;
+    std::unique_ptr<ScopedPlatform> m_scope;
+    std::string m_plan, m_tcp;
+    QList<Json> m_on_disk;  // the session file as each command found it
+
+    QString sessionFile() const { return m_dir.filePath("zaruza_gaming_session.json"); }
+    QString tmpFile() const { return m_dir.filePath("zaruza_gaming_session.tmp"); }
+
+    FakePlatformBuilder& fakes() { return *m_fakes; }
+
+    void noteDisk() { m_on_disk << read_json_file(sessionFile()).value_or(Json()); }
+
+    // Tools that keep their state and note the session file at every call.
+    void scriptTools()
+    {
+        m_plan = kPlan;
+        m_tcp = "experimental disabled";
+        auto& run = fakes().commands();
+        run.on({"powercfg", "/getactivescheme"}, FakeCommandRunner::Handler([this](const CommandSpec&) {
+                   noteDisk();
+                   return Result<CommandRun>(FakeCommandRunner::output("Power Scheme GUID: " + m_plan + "  (Balanced)\r\n"));
+               }));
+        run.on({"powercfg", "/setactive"}, FakeCommandRunner::Handler([this](const CommandSpec& spec) {
+                   noteDisk();
+                   m_plan = spec.args[1] == "SCHEME_MIN" ? kHigh : spec.args[1];
+                   return Result<CommandRun>(FakeCommandRunner::output(""));
+               }));
+        run.on({"netsh", "interface", "tcp", "show", "global"}, FakeCommandRunner::Handler([this](const CommandSpec&) {
+                   noteDisk();
+                   const auto cut = m_tcp.find(' ');
+                   return Result<CommandRun>(FakeCommandRunner::output(
+                       "Receive-Side Scaling State          : " + m_tcp.substr(cut + 1)
+                       + "\r\nReceive Window Auto-Tuning Level    : " + m_tcp.substr(0, cut) + "\r\n"));
+               }));
+        run.on({"netsh", "interface", "tcp", "set", "global"}, FakeCommandRunner::Handler([this](const CommandSpec& spec) {
+                   noteDisk();
+                   m_tcp = spec.args[4].substr(16) + " " + spec.args[5].substr(4);
+                   return Result<CommandRun>(FakeCommandRunner::output("Ok.\r\n"));
+               }));
+    }
+
+    std::unique_ptr<GamingModePage> makePage(BoostPage& boost)
+    {
+        Settings settings(Json{{"language", "eng"}, {"gaming_profile", "extreme"}, {"auto_game_scan", false}});
+        auto page = std::make_unique<GamingModePage>(&boost, settings);
+        page->apply(THEMES().light, TEXTS().at("eng"));
+        return page;
+    }
+
+    void chooseGame(GamingModePage& page)
+    {
+        GamingModePage::open_file_dialog() = [](QWidget*, const QString&, const QString&) {
+            return QString::fromStdString(kGame);
+        };
+        page._choose_game();
+        QCOMPARE(page.target_exe, QString::fromStdString(kGame));
+    }
+
+    void writeRecord(const Json& record) { QVERIFY(GamingSessionStore().save(record)); }
+
+    std::vector<std::string> commandLines() const
+    {
+        std::vector<std::string> lines;
+        for (const auto& spec : m_fakes->commands().calls()) {
+            std::string line = spec.program;
+            for (const auto& a : spec.args)
+                line += " " + a;
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        set_base_for_testing(m_dir.path());
+    }
+
+    void init()
+    {
+        m_fakes = std::make_unique<FakePlatformBuilder>();
+        m_fakes->clock().setWallClock(1700000000.0);
+        m_fakes->clock().setMonotonic(1000.0);
+        m_fakes->files().addFileOfSize(kGame, 1024);
+        m_fakes->files().addFileOfSize(kSpotify, 1024);
+        m_fakes->registry().seed(Hive::CurrentUser, kGpuKey, kGame, RegValue::string("SwapEffectUpgradeEnable=1;GpuPreference=1;"));
+        FakeProcess spotify;
+        spotify.info.pid = 300;
+        spotify.info.name = "Spotify.exe";
+        spotify.info.exe = kSpotify;
+        spotify.info.cmdline = std::vector<std::string>{kSpotify, "--autostart", "--minimized"};
+        m_fakes->processes().add(spotify);
+        m_scope = std::make_unique<ScopedPlatform>(m_fakes->build());
+        m_on_disk.clear();
+        scriptTools();
+    }
+
+    void cleanup()
+    {
+        m_scope.reset();
+        QFile::remove(sessionFile());
+        QDir(tmpFile()).removeRecursively();
+        QFile::remove(tmpFile());
+    }
+
+    void wholeSession()
+    {
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        page->start_btn->click();
+
+        // Every original reached the disk before its change.
+        QCOMPARE(m_on_disk.size(), 4);  // read plan, switch plan, read TCP, set TCP
+        QCOMPARE(m_on_disk[1]["actions"]["cpu"], (Json{{"applied", false}, {"original", kPlan}}));
+        QCOMPARE(m_on_disk[3]["actions"]["network"],
+                 (Json{{"applied", false}, {"original", Json::array({"experimental", "disabled"})}}));
+        QCOMPARE(m_on_disk[3]["actions"]["gpu"]["original"], Json("SwapEffectUpgradeEnable=1;GpuPreference=1;"));
+
+        const Json onDisk = read_json_file(sessionFile()).value();
+        QCOMPARE(onDisk["state"], Json("active"));
+        QCOMPARE(onDisk["game_pid"], Json(50000));
+        QCOMPARE(onDisk["selected"], Json::array({"cpu", "gpu", "priority", "apps", "memory", "network"}));
+        QCOMPARE(onDisk["closed_apps"],
+                 Json::array({Json{{"exe", kSpotify}, {"cmdline", Json::array({kSpotify, "--autostart", "--minimized"})},
+                                   {"name", "spotify.exe"}}}));
+        QStringList keys;
+        for (const auto& [k, v] : onDisk["actions"].items())
+            keys << QString::fromStdString(k);
+        QCOMPARE(keys, (QStringList{"cpu", "gpu", "memory", "network", "apps"}));
+        QCOMPARE(m_plan, kHigh);
+        QCOMPARE(m_tcp, std::string("normal enabled"));
+        QCOMPARE(fakes().registry().query(Hive::CurrentUser, kGpuKey, kGame)->text,
+                 std::string("GpuPreference=2;SwapEffectUpgradeEnable=1;"));
+        QVERIFY(!fakes().processes().find(300));
+        const auto starts = fakes().launcher().starts();
+        QCOMPARE(starts.size(), std::size_t(1));
+        QCOMPARE(starts[0].program, kGame);
+        QCOMPARE(starts[0].workingDirectory, std::string("C:\\Games\\Nebula"));
+        QVERIFY(starts[0].newProcessGroup);
+        QCOMPARE(page->views->currentIndex(), 1);
+        QVERIFY(page->timer->isActive());
+        QCOMPARE(page->active_game->text(), QStringLiteral("nebula"));
+        QVERIFY(page->active_details->text().startsWith(QStringLiteral("✓ Piano High Performance attivo.\n✓ ")));
+
+        // The game appears (case and slashes differ) and is raised once.
+        FakeProcess game;
+        game.info.pid = 50000;
+        game.info.exe = "c:/games/nebula/NEBULA.exe";
+        game.priorityClass = priority::Normal;
+        fakes().processes().add(game);
+        page->_tick();
+        QCOMPARE(fakes().processes().find(50000)->priorityClass, priority::AboveNormal);
+        const Json raised = read_json_file(sessionFile()).value();
+        QCOMPARE(raised["priority_pid"], Json(50000));
+        QCOMPARE(raised["actions"]["priority"],
+                 (Json{{"applied", true}, {"message", "Priorità Above Normal applicata."}, {"original", priority::Normal}}));
+
+        // Gone: 15 s after the first tick that misses it, the session is restored.
+        fakes().processes().end(50000);
+        page->_tick();
+        fakes().clock().advance(14.9);
+        fakes().clock().setMonotonic(1014.9);
+        page->_tick();
+        QVERIFY(page->is_active());
+        fakes().clock().setMonotonic(1015.0);
+        page->_tick();
+        QVERIFY(!page->is_active());
+        QVERIFY(!QFile::exists(sessionFile()));
+        QCOMPARE(m_plan, kPlan);
+        QCOMPARE(m_tcp, std::string("experimental disabled"));
+        QCOMPARE(fakes().registry().query(Hive::CurrentUser, kGpuKey, kGame)->text,
+                 std::string("SwapEffectUpgradeEnable=1;GpuPreference=1;"));
+        const auto relaunched = fakes().launcher().starts();
+        QCOMPARE(relaunched.size(), std::size_t(2));
+        QCOMPARE(relaunched[1].argv, (std::vector<std::string>{kSpotify, "--autostart", "--minimized"}));
+        QCOMPARE(relaunched[1].workingDirectory, std::string("C:\\Users\\tester\\AppData\\Roaming\\Spotify"));
+        QCOMPARE(page->views->currentIndex(), 0);
+        QVERIFY(!page->timer->isActive());
+        QCOMPARE(page->status->text(), QStringLiteral("Session ended: settings restored."));
+        QCOMPARE(page->start_btn->text(), QStringLiteral("START GAMING MODE"));
+    }
+
+    void watchTexts_data()
+    {
+        QTest::addColumn<double>("startedOffset");  // started_at relative to now; NaN: missing
+        QTest::addColumn<QString>("elapsed");
+        QTest::newRow("one hour two minutes five") << -3725.9 << "01:02:05";
+        QTest::newRow("a hundred hours") << -360000.0 << "100:00:00";
+        QTest::newRow("started in the future") << 50.0 << "00:00:00";
+        QTest::newRow("no start time") << qQNaN() << "00:00:00";
+    }
+
+    void watchTexts()
+    {
+        QFETCH(double, startedOffset);
+        QFETCH(QString, elapsed);
+        Json record{{"state", "active"}, {"target", kGame}};
+        if (!qIsNaN(startedOffset))
+            record["started_at"] = 1700000000.0 + startedOffset;
+        writeRecord(record);
+        BoostPage boost;
+        auto page = makePage(boost);
+        page->update_metrics(MetricsSample{37, 81, std::nullopt, 50});
+        page->_tick();
+        QCOMPARE(page->active_time->text(), elapsed);
+        QStringList figures;
+        for (const auto& [key, pair] : page->metric_labels)
+            figures << key + "=" + pair.second->text();
+        QCOMPARE(figures, (QStringList{"CPU=37%", "GPU=—", "RAM=81%"}));
+        page->update_metrics(MetricsSample{});
+        page->_tick();
+        QCOMPARE(page->metric_labels[0].second.second->text(), QStringLiteral("—"));
+        // Never seen: the session never ends by itself.
+        fakes().clock().setMonotonic(5000.0);
+        page->_tick();
+        QVERIFY(page->is_active());
+        page->record.reset();
+    }
+
+    void recoveryFromEveryStep_data()
+    {
+        QTest::addColumn<QByteArray>("actions");      // the record's "actions"
+        QTest::addColumn<QByteArray>("closedApps");
+        QTest::addColumn<QStringList>("commands");    // commands the restore runs
+        QTest::addColumn<QString>("gpuValue");        // the GPU value afterwards ("-" deleted)
+        QTest::addColumn<int>("relaunches");
+
+        const QString kept = "SwapEffectUpgradeEnable=1;GpuPreference=1;";
+        QTest::newRow("1 record only") << QByteArray("{}") << QByteArray("[]") << QStringList{} << kept << 0;
+        QTest::newRow("2 cpu provisional") << QByteArray(R"({"cpu": {"applied": false, "original": "11111111-2222-3333-4444-555555555555"}})")
+                                         << QByteArray("[]") << QStringList{"powercfg /setactive 11111111-2222-3333-4444-555555555555"} << kept << 0;
+        QTest::newRow("3 cpu failed") << QByteArray(R"({"cpu": {"applied": false, "message": "denied", "original": "11111111-2222-3333-4444-555555555555"}})")
+                                    << QByteArray("[]") << QStringList{} << kept << 0;
+        QTest::newRow("4 gpu provisional without value") << QByteArray(R"({"gpu": {"applied": false, "original": null}})")
+                                                       << QByteArray("[]") << QStringList{} << "-" << 0;
+        QTest::newRow("5 gpu applied") << QByteArray(R"({"gpu": {"applied": true, "message": "ok", "original": "GpuPreference=0;"}})")
+                                     << QByteArray("[]") << QStringList{} << "GpuPreference=0;" << 0;
+        QTest::newRow("7 network provisional")
+            << QByteArray(R"({"network": {"applied": false, "original": ["restricted", "enabled"]}})") << QByteArray("[]")
+            << QStringList{"netsh interface tcp set global autotuninglevel=restricted rss=enabled"} << kept << 0;
+        QTest::newRow("9 apps closed")
+            << QByteArray("{}") << QByteArray(R"([{"exe": "C:\\Apps\\OneDrive.exe", "cmdline": [], "name": "onedrive.exe"}])")
+            << QStringList{} << kept << 1;
+        QTest::newRow("tampered values skip their step alone")
+            << QByteArray(R"({"cpu": {"applied": true, "message": "", "original": "scheme & del x"},
+                              "network": {"applied": true, "message": "", "original": ["normal rss=disabled", "enabled"]},
+                              "gpu": {"applied": true, "message": "", "original": 5}})")
+            << QByteArray(R"([{"exe": "C:\\Apps\\OneDrive.exe", "cmdline": ["C:\\Windows\\cmd.exe", "/c", "x"], "name": "onedrive.exe"},
+                              {"exe": "C:\\Windows\\cmd.exe", "cmdline": [], "name": "onedrive.exe"}, 7, {"exe": 3}])")
+            << QStringList{} << kept << 1;
+    }
+
+    void recoveryFromEveryStep()
+    {
+        QFETCH(QByteArray, actions);
+        QFETCH(QByteArray, closedApps);
+        QFETCH(QStringList, commands);
+        QFETCH(QString, gpuValue);
+        QFETCH(int, relaunches);
+        fakes().files().addFileOfSize("C:\\Apps\\OneDrive.exe", 10);
+        fakes().files().addFileOfSize("C:\\Windows\\cmd.exe", 10);
+        writeRecord(Json{{"version", "1.0"}, {"state", "preparing"}, {"target", kGame},
+                         {"actions", Json::parse(actions.toStdString())}, {"closed_apps", Json::parse(closedApps.toStdString())}});
+        BoostPage boost;
+        auto page = makePage(boost);
+        QVERIFY(page->needs_recovery());
+        QVERIFY(!page->is_active());
+        QCOMPARE(page->start_btn->text(), QStringLiteral("RESTORE SESSION"));
+        fakes().commands().clearCalls();
+        page->start_btn->click();
+
+        QStringList ran;
+        for (const auto& line : commandLines())
+            ran << QString::fromStdString(line);
+        QCOMPARE(ran, commands);
+        const auto value = fakes().registry().query(Hive::CurrentUser, kGpuKey, kGame);
+        QCOMPARE(value ? QString::fromStdString(value->text) : QStringLiteral("-"), gpuValue);
+        const auto starts = fakes().launcher().starts();
+        QCOMPARE(int(starts.size()), relaunches);
+        // Always the app itself, whatever the stored command line names first.
+        for (const auto& start : starts) {
+            QCOMPARE(start.program, std::string("C:\\Apps\\OneDrive.exe"));
+            QCOMPARE(start.argv.front(), start.program);
+        }
+        QVERIFY(!QFile::exists(sessionFile()));
+        QVERIFY(!page->record);
+        QCOMPARE(page->start_btn->text(), QStringLiteral("START GAMING MODE"));
+    }
+
+    void saveFailureAtTheFirstSave()
+    {
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        QVERIFY(QDir().mkpath(tmpFile()));
+        page->start_btn->click();
+        QVERIFY(page->status->text().startsWith(QStringLiteral("The gaming session file could not be written: ")));
+        QVERIFY(!page->record);
+        QVERIFY(fakes().commands().calls().empty());
+        QVERIFY(fakes().launcher().starts().empty());
+        QCOMPARE(page->views->currentIndex(), 0);
+    }
+
+    void saveFailureLaterUndoesWhatWasApplied()
+    {
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        // The file becomes unwritable while the plan is being switched.
+        fakes().commands().on({"powercfg", "/setactive", "SCHEME_MIN"}, FakeCommandRunner::Handler([this](const CommandSpec&) {
+                                  m_plan = kHigh;
+                                  QDir().mkpath(tmpFile());
+                                  return Result<CommandRun>(FakeCommandRunner::output(""));
+                              }));
+        page->start_btn->click();
+        QCOMPARE(m_plan, kPlan);  // the applied switch was undone
+        QStringList ran;
+        for (const auto& line : commandLines())
+            ran << QString::fromStdString(line);
+        QCOMPARE(ran, (QStringList{"powercfg /getactivescheme", "powercfg /setactive SCHEME_MIN",
+                                   "powercfg /setactive " + QString::fromStdString(kPlan)}));
+        QVERIFY(fakes().launcher().starts().empty());
+        QVERIFY(fakes().processes().find(300));  // no app was closed
+        QVERIFY(page->status->text().startsWith(QStringLiteral("The gaming session file could not be written: ")));
+        QCOMPARE(page->views->currentIndex(), 0);
+        QVERIFY(!page->record);
+    }
+
+    void failingUndoIsNamed()
+    {
+        writeRecord(Json{{"state", "active"}, {"target", kGame},
+                         {"actions", {{"cpu", {{"applied", true}, {"message", ""}, {"original", kPlan}}}}}});
+        fakes().commands().on({"powercfg", "/setactive"}, FakeCommandRunner::output("Access denied.", "", 1));
+        BoostPage boost;
+        auto page = makePage(boost);
+        page->shutdown();
+        QCOMPARE(page->status->text(), QStringLiteral("Session ended, but these could not be restored: CPU."));
+        QVERIFY(!QFile::exists(sessionFile()));
+    }
+
+    void lateScanNeverRetargets()
+    {
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        page->_apply_profile("minimal");
+        page->start_btn->click();
+        QVERIFY(page->is_active());
+        fakes().files().addFileOfSize("C:\\Games\\Other\\other.exe", 10);
+        page->_games_found({GameEntry{"Other", "C:\\Games\\Other\\other.exe", "Steam", ""}});
+        QCOMPARE(page->target_exe, QString::fromStdString(kGame));
+        QCOMPARE(page->selected_game.name, QStringLiteral("nebula"));
+        FakeProcess game;
+        game.info.pid = 50000;
+        game.info.exe = kGame;
+        fakes().processes().add(game);
+        page->_tick();
+        QCOMPARE(fakes().processes().find(50000)->priorityClass, priority::AboveNormal);
+        page->end_btn->click();
+        QVERIFY(!page->record);
+    }
+
+    void priorityPutBackOnlyOnTheGame()
+    {
+        // The raised pid now runs something else: its priority is left alone.
+        FakeProcess other;
+        other.info.pid = 777;
+        other.info.exe = "C:\\Windows\\notepad.exe";
+        other.priorityClass = priority::High;
+        fakes().processes().add(other);
+        writeRecord(Json{{"state", "active"}, {"target", kGame}, {"priority_pid", 777},
+                         {"actions", {{"priority", {{"applied", true}, {"message", ""}, {"original", priority::Idle}}}}}});
+        BoostPage boost;
+        auto page = makePage(boost);
+        page->shutdown();
+        QCOMPARE(fakes().processes().find(777)->priorityClass, priority::High);
+        QVERIFY(!QFile::exists(sessionFile()));
+    }
+};
+
+QTEST_MAIN(TestGamingSession)
+#include "test_gaming_session.moc"
