@@ -16,6 +16,11 @@ FileSystem::~FileSystem() = default;
 Environment::~Environment() = default;
 Clock::~Clock() = default;
 
+Result<std::string> FileSystem::resolvedPath(const std::string& path) const
+{
+    return Error::unavailable("cannot resolve the links of " + path);
+}
+
 namespace priority {
 bool isValidClass(std::uint32_t v)
 {
