@@ -401,6 +401,25 @@ private slots:
         QCOMPARE(r.details[1], (FolderDetail{"C:\\Windows\\Temp", 1, 0, 40}));
     }
 
+    void simulated_link_to_the_profile_is_left_alone()
+    {
+        SimulatedMachine m;
+        QVERIFY(m.init());
+        use(m.platform);
+        QVERIFY(write_bytes(m.host("Users/player/Documents/thesis.docx"), 100));
+        QVERIFY(write_bytes(m.host("Users/player/notes.txt"), 100));
+        // The user's Temp is a link to the profile, with a case the host does not have.
+        QVERIFY(make_link("../..", m.host("Users/player/AppData/Local/Temp")));
+        m.builder.env().set("LOCALAPPDATA", "C:\\USERS\\Player\\AppData\\Local");
+        const QByteArray before = tree_checksum(m.dir.path());
+        CleanerWorker worker("soft", false, true, false, true);
+        QSignalSpy done(&worker, &CleanerWorker::finished);
+        worker.run();
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(done.at(0).at(0).value<CleanerResult>().size, 0);
+        QCOMPARE(tree_checksum(m.dir.path()), before);
+    }
+
     void generated_tree_leaves_everything_else_alone()
     {
         SimulatedMachine m;
