@@ -41,6 +41,10 @@ public:
     // The host path a Windows path stands for, and back. Empty when there is none.
     virtual std::string toHost(const std::string& path) const = 0;
     virtual std::string fromHost(const std::string& hostPath) const = 0;
+    // The absolute path an existing path stands for once every link and junction in it is
+    // followed, in Windows form. NotFound for a path that does not exist; Unavailable where
+    // the backend cannot tell.
+    virtual Result<std::string> resolvedPath(const std::string& path) const;
 };
 
 }  // namespace zaruza::platform

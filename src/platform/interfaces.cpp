@@ -26,6 +26,11 @@ Error outputTooLargeError(const std::string& program, std::size_t maxBytes)
     return Error::osError("the output of " + program + " was too large (more than " + limit + "); it was ended", EFBIG);
 }
 
+Result<std::string> FileSystem::resolvedPath(const std::string& path) const
+{
+    return Error::unavailable("cannot resolve the links of " + path);
+}
+
 namespace priority {
 bool isValidClass(std::uint32_t v)
 {

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -397,6 +398,20 @@ std::string LinuxFileSystem::fromHost(const std::string& hostPath) const
     if (!refuseNul({hostPath}).ok())
         return {};
     return m_paths.fromHost(hostPath).value_or(std::string());
+}
+
+Result<std::string> LinuxFileSystem::resolvedPath(const std::string& path) const
+{
+    const auto host = resolve(path);
+    if (!host)
+        return Error::notFound("the system cannot find the path specified: " + path, ENOENT);
+    char buffer[PATH_MAX];
+    if (!::realpath(host->c_str(), buffer))
+        return Error::fromErrno(errno, path);
+    auto windows = m_paths.fromHost(buffer);
+    if (!windows)
+        return Error::notFound(path + " resolves to a host folder outside every drive", ENOENT);
+    return *windows;
 }
 
 }  // namespace zaruza::platform

@@ -31,6 +31,7 @@ public:
     Result<std::string> readFile(const std::string& path) const override;
     std::string toHost(const std::string& path) const override;
     std::string fromHost(const std::string& hostPath) const override;
+    Result<std::string> resolvedPath(const std::string& path) const override;
 
 private:
     std::optional<std::string> resolve(const std::string& path) const;

@@ -3,6 +3,7 @@
 #include "platform/winpath.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace zaruza::platform::testing {
 
@@ -349,6 +350,24 @@ std::string FakeFileSystem::toHost(const std::string& path) const
 std::string FakeFileSystem::fromHost(const std::string& hostPath) const
 {
     return hostPath;
+}
+
+Result<std::string> FakeFileSystem::resolvedPath(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    const Node* n = lookup(path, true);
+    if (!n)
+        return notFound(path);
+    std::vector<std::string> names;
+    for (; n->parent; n = n->parent)
+        names.push_back(n->name);
+    std::string out = n->name;  // the drive, "c:"
+    if (!out.empty())
+        out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+    out += '\\';
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+        out += (it == names.rbegin() ? "" : "\\") + *it;
+    return out;
 }
 
 }  // namespace zaruza::platform::testing

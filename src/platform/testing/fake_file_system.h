@@ -42,6 +42,8 @@ public:
     Result<std::string> readFile(const std::string& path) const override;
     std::string toHost(const std::string& path) const override;
     std::string fromHost(const std::string& hostPath) const override;
+    // Follows every link and junction on the way, the last one included.
+    Result<std::string> resolvedPath(const std::string& path) const override;
 
     struct Node;
 

@@ -1,0 +1,718 @@
+// The Cleaner's engine: its targets, measuring and emptying folders (on fakes, on a
+// temporary simulated machine and on a generated tree), the background-app candidates of
+// each profile, and the signals and process steps of one run.
+
+#include "cleaner_test_support.h"
+
+#include "cleaner/cleaner_worker.h"
+#include "platform/platform.h"
+
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+
+using namespace zaruza;
+using namespace cleaner_test;
+
+namespace zaruza {
+char* toString(const CountTriple& t)
+{
+    return QTest::toString(QString("(%1, %2, %3)").arg(t.files).arg(t.folders).arg(t.bytes));
+}
+}  // namespace zaruza
+
+using FilesSetup = std::function<void(FakeFileSystem&)>;
+Q_DECLARE_METATYPE(FilesSetup)
+Q_DECLARE_METATYPE(zaruza::CountTriple)
+
+namespace {
+
+constexpr const char* UNSET = "<unset>";
+const QString T = QStringLiteral("C:\\T");
+
+std::vector<std::string> removed_below(const FakeFileSystem& fs, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const auto& p : fs.removedPaths())
+        if (p.rfind(prefix, 0) == 0)
+            out.push_back(p);
+    return out;
+}
+
+// Records the worker's signals in the order they come.
+QStringList record(CleanerWorker& worker)
+{
+    QStringList events;
+    QObject::connect(&worker, &CleanerWorker::status, [&](const CleanerStatus& s) { events << "status " + s.key + " " + s.path; });
+    QObject::connect(&worker, &CleanerWorker::progress, [&](int p) { events << "progress " + QString::number(p); });
+    QObject::connect(&worker, &CleanerWorker::finished, [&](const CleanerResult&) { events << "finished"; });
+    QObject::connect(&worker, &CleanerWorker::error, [&](const QString& m) { events << "error " + m; });
+    worker.run();
+    return events;
+}
+
+ProcessInfo proc(Pid pid, const char* name, std::optional<std::string> exe = std::nullopt, const char* user = "player",
+                 double created = 1000.0)
+{
+    ProcessInfo info;
+    info.pid = pid;
+    if (name)
+        info.name = name;
+    info.exe = std::move(exe);
+    if (user)
+        info.user = user;
+    info.createTime = created + pid;
+    return info;
+}
+
+// A table in which one pid passes to a new process just before it is opened.
+class ReusingTable : public FakeProcessTable {
+public:
+    std::optional<ProcessInfo> reuse;
+    Result<std::unique_ptr<ProcessHandle>> open(Pid pid) override
+    {
+        if (reuse && reuse->pid == pid) {
+            add(*reuse);
+            reuse.reset();
+        }
+        return FakeProcessTable::open(pid);
+    }
+};
+
+}  // namespace
+
+class TestCleanerEngine : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakePlatformBuilder> fakes;
+    std::unique_ptr<ScopedPlatform> scope;
+
+    void use(std::shared_ptr<const Platform> platform)
+    {
+        scope.reset();  // the old scope puts its predecessor back when it goes
+        scope = std::make_unique<ScopedPlatform>(std::move(platform));
+    }
+
+private slots:
+    void init()
+    {
+        scope.reset();
+        fakes = std::make_unique<FakePlatformBuilder>();
+        fakes->env().set("LOCALAPPDATA", LOCAL);
+        fakes->env().set("WINDIR", "C:\\Windows");
+        fakes->env().setHomeFolder(std::string("C:\\Users\\player"));
+        use(fakes->build());
+    }
+
+    void targets_data()
+    {
+        QTest::addColumn<bool>("temp");
+        QTest::addColumn<bool>("cache");
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("windir");
+        QTest::addColumn<QStringList>("profiles");  // entries of the Firefox profile root; none: no root
+        QTest::addColumn<QStringList>("expected");
+
+        const QString L = QString::fromLatin1(LOCAL);
+        const QStringList browsers{L + "\\Google\\Chrome\\User Data\\Default\\Cache",
+                                   L + "\\Microsoft\\Edge\\User Data\\Default\\Cache",
+                                   L + "\\Opera Software\\Opera Stable\\Cache"};
+        const QString ff = L + "\\Mozilla\\Firefox\\Profiles\\";
+        QTest::newRow("temp only") << true << false << L << "C:\\Windows" << QStringList()
+                                   << QStringList{L + "\\Temp", "C:\\Windows\\Temp"};
+        QTest::newRow("cache, no Firefox") << false << true << L << "C:\\Windows" << QStringList() << browsers;
+        QTest::newRow("two profiles, a dot entry, a file")
+            << false << true << L << "C:\\Windows" << QStringList{"b.dev", ".hidden", "a.default", "profiles.ini"}
+            << browsers + QStringList{ff + "b.dev\\cache2", ff + "a.default\\cache2", ff + "profiles.ini\\cache2"};
+        QTest::newRow("both, temp first") << true << true << L << "D:\\Win" << QStringList()
+                                          << QStringList{L + "\\Temp", "D:\\Win\\Temp"} + browsers;
+        QTest::newRow("neither") << false << false << L << "C:\\Windows" << QStringList{"a"} << QStringList();
+        QTest::newRow("WINDIR unset") << true << false << L << UNSET << QStringList()
+                                      << QStringList{L + "\\Temp", "C:\\Windows\\Temp"};
+        QTest::newRow("WINDIR empty") << true << false << L << "" << QStringList()
+                                      << QStringList{L + "\\Temp", "C:\\Windows\\Temp"};
+        QTest::newRow("WINDIR relative") << true << false << L << "Windows" << QStringList()
+                                         << QStringList{L + "\\Temp", "C:\\Windows\\Temp"};
+        QTest::newRow("LOCALAPPDATA ends in a backslash")
+            << true << false << L + "\\" << "C:\\Windows" << QStringList() << QStringList{L + "\\Temp", "C:\\Windows\\Temp"};
+        QTest::newRow("LOCALAPPDATA unset") << true << true << UNSET << "C:\\Windows" << QStringList{"a"}
+                                            << QStringList{"C:\\Windows\\Temp"};
+        QTest::newRow("LOCALAPPDATA empty") << true << true << "" << "C:\\Windows" << QStringList()
+                                            << QStringList{"C:\\Windows\\Temp"};
+        QTest::newRow("LOCALAPPDATA relative") << true << true << "AppData\\Local" << "C:\\Windows" << QStringList()
+                                               << QStringList{"C:\\Windows\\Temp"};
+        QTest::newRow("LOCALAPPDATA drive-relative") << true << true << "C:AppData" << "C:\\Windows" << QStringList()
+                                                     << QStringList{"C:\\Windows\\Temp"};
+    }
+
+    void targets()
+    {
+        QFETCH(bool, temp);
+        QFETCH(bool, cache);
+        QFETCH(QString, local);
+        QFETCH(QString, windir);
+        QFETCH(QStringList, profiles);
+        QFETCH(QStringList, expected);
+        for (const auto& [name, value] : {std::pair{"LOCALAPPDATA", local}, std::pair{"WINDIR", windir}}) {
+            if (value == UNSET)
+                fakes->env().unset(name);
+            else
+                fakes->env().set(name, value.toStdString());
+        }
+        const std::string root = std::string(LOCAL) + "\\Mozilla\\Firefox\\Profiles\\";
+        for (const QString& p : profiles) {
+            if (p.contains('.') && !p.startsWith('.') && p.endsWith(".ini"))
+                fakes->files().addFile(root + p.toStdString(), "[General]");
+            else
+                fakes->files().addDirectory(root + p.toStdString());
+        }
+        CleanerWorker worker("recommended", cache, temp, false);
+        QCOMPARE(worker.get_folders(), expected);
+    }
+
+    void folders_data()
+    {
+        QTest::addColumn<FilesSetup>("setup");
+        QTest::addColumn<CountTriple>("measured");  // stats of the target
+        QTest::addColumn<CountTriple>("removed");   // clean_dir of the target
+        QTest::addColumn<QStringList>("kept");      // still there afterwards
+
+        QTest::newRow("spared names in any case")
+            << FilesSetup([](FakeFileSystem& fs) {
+                   fs.addFileOfSize("C:\\T\\DESKTOP.INI", 7);
+                   fs.addFileOfSize("C:\\T\\Thumbs.Db", 9);
+                   fs.addFileOfSize("C:\\T\\a.tmp", 100);
+               })
+            << CountTriple{3, 0, 116} << CountTriple{1, 0, 100} << QStringList{"C:\\T\\DESKTOP.INI", "C:\\T\\Thumbs.Db"};
+        QTest::newRow("dot entries are measured, never emptied")
+            << FilesSetup([](FakeFileSystem& fs) {
+                   fs.addFileOfSize("C:\\T\\.lock", 5);
+                   fs.addFileOfSize("C:\\T\\.cache\\x", 6);
+               })
+            << CountTriple{2, 1, 11} << CountTriple{} << QStringList{"C:\\T\\.lock", "C:\\T\\.cache\\x"};
+        QTest::newRow("nested folders")
+            << FilesSetup([](FakeFileSystem& fs) {
+                   fs.addDirectory("C:\\T\\empty");
+                   fs.addFileOfSize("C:\\T\\sub\\a", 10);
+                   fs.addFileOfSize("C:\\T\\sub\\b", 20);
+                   fs.addDirectory("C:\\T\\sub\\nested");
+               })
+            << CountTriple{2, 3, 30} << CountTriple{2, 3, 30} << QStringList();
+        QTest::newRow("a file in use keeps its folder, uncounted")
+            << FilesSetup([](FakeFileSystem& fs) {
+                   fs.addFileOfSize("C:\\T\\sub\\busy", 10);
+                   fs.addFileOfSize("C:\\T\\sub\\free", 20);
+                   fs.setInUse("C:\\T\\sub\\busy");
+                   fs.addFileOfSize("C:\\T\\other", 1);
+               })
+            << CountTriple{3, 1, 31} << CountTriple{1, 0, 1} << QStringList{"C:\\T\\sub\\busy"};
+        QTest::newRow("read-only and in-use files at the top stay")
+            << FilesSetup([](FakeFileSystem& fs) {
+                   fs.addFileOfSize("C:\\T\\ro", 10);
+                   fs.setReadOnly("C:\\T\\ro");
+                   fs.addFileOfSize("C:\\T\\busy", 20);
+                   fs.setInUse("C:\\T\\busy");
+                   fs.addFileOfSize("C:\\T\\plain", 30);
+               })
+            << CountTriple{3, 0, 60} << CountTriple{1, 0, 30} << QStringList{"C:\\T\\ro", "C:\\T\\busy"};
+        QTest::newRow("links: the link goes, never its target")
+            << FilesSetup([](FakeFileSystem& fs) {
+                   fs.addFileOfSize("C:\\Keep\\big", 5000);
+                   fs.addFileOfSize("C:\\Keep\\dir\\inner", 70);
+                   fs.addSymlink("C:\\T\\to-file", "C:\\Keep\\big");
+                   fs.addSymlink("C:\\T\\to-dir", "C:\\Keep\\dir");
+                   fs.addSymlink("C:\\T\\dangling", "C:\\Nowhere\\gone");
+                   fs.addSymlink("C:\\T\\sub\\to-dir", "C:\\Keep\\dir");
+               })
+            // Links count nothing when measured; removed (also inside a folder), each is one
+            // file of its own size.
+            << CountTriple{0, 1, 0} << CountTriple{4, 1, 0} << QStringList{"C:\\Keep\\big", "C:\\Keep\\dir\\inner"};
+        QTest::newRow("a junction is one folder, never entered or emptied")
+            << FilesSetup([](FakeFileSystem& fs) {
+                   fs.addFileOfSize("C:\\Keep\\a", 10);
+                   fs.addFileOfSize("C:\\Keep\\b", 20);
+                   fs.addJunction("C:\\T\\j", "C:\\Keep");
+               })
+            << CountTriple{0, 1, 0} << CountTriple{} << QStringList{"C:\\T\\j", "C:\\Keep\\a", "C:\\Keep\\b"};
+        QTest::newRow("an unlistable folder counts for nothing")
+            << FilesSetup([](FakeFileSystem& fs) {
+                   fs.addFileOfSize("C:\\T\\sub\\locked\\x", 10);
+                   fs.setUnreadable("C:\\T\\sub\\locked");
+               })
+            << CountTriple{0, 2, 0} << CountTriple{} << QStringList{"C:\\T\\sub\\locked\\x"};
+        QTest::newRow("a target that is a file")
+            << FilesSetup([](FakeFileSystem& fs) { fs.addFileOfSize("C:\\T", 10); }) << CountTriple{} << CountTriple{}
+            << QStringList{"C:\\T"};
+        QTest::newRow("a missing target") << FilesSetup([](FakeFileSystem&) {}) << CountTriple{} << CountTriple{}
+                                          << QStringList();
+    }
+
+    void folders()
+    {
+        QFETCH(FilesSetup, setup);
+        QFETCH(CountTriple, measured);
+        QFETCH(CountTriple, removed);
+        QFETCH(QStringList, kept);
+        FakeFileSystem& fs = fakes->files();
+        setup(fs);
+        QCOMPARE(CleanerWorker::stats(T), measured);
+        QVERIFY(removed_below(fs, "C:\\").empty());  // measuring changes nothing
+        CleanerWorker worker("soft", false, true, false, true);
+        QCOMPARE(worker.clean_dir(T), removed);
+        for (const QString& path : kept)
+            QVERIFY2(fs.exists(path.toStdString()) || fs.isSymlink(path.toStdString()), qPrintable(path));
+        QVERIFY(removed_below(fs, "C:\\keep").empty());
+        if (fs.isDirectory(T.toStdString()))
+            QVERIFY(fs.exists(T.toStdString()));  // the target itself always stays
+    }
+
+    void unsafe_targets_are_left_alone_data()
+    {
+        QTest::addColumn<FilesSetup>("setup");
+        QTest::addColumn<bool>("safe");
+        const std::string temp = std::string(LOCAL) + "\\Temp";
+        auto link_to = [temp](const char* target) {
+            return FilesSetup([temp, target](FakeFileSystem& fs) {
+                fs.addDirectory(target);
+                fs.addSymlink(temp, target);
+            });
+        };
+        QTest::newRow("a plain folder") << FilesSetup([temp](FakeFileSystem& fs) { fs.addDirectory(temp); }) << true;
+        QTest::newRow("link to a folder elsewhere") << link_to("C:\\Elsewhere") << true;
+        QTest::newRow("link to the drive root") << link_to("C:\\") << false;
+        QTest::newRow("link to the Windows folder") << link_to("C:\\WINDOWS") << false;
+        QTest::newRow("junction to the profile") << FilesSetup([temp](FakeFileSystem& fs) {
+            fs.addDirectory("C:\\Users\\player");
+            fs.addJunction(temp, "C:\\Users\\Player");
+        }) << false;
+        QTest::newRow("link to the folder above the profile") << link_to("C:\\Users") << false;
+        QTest::newRow("link to a link to the drive root") << FilesSetup([temp](FakeFileSystem& fs) {
+            fs.addSymlink("C:\\Hop", "C:\\");
+            fs.addSymlink(temp, "C:\\Hop");
+        }) << false;
+    }
+
+    void unsafe_targets_are_left_alone()
+    {
+        QFETCH(FilesSetup, setup);
+        QFETCH(bool, safe);
+        FakeFileSystem& fs = fakes->files();
+        fs.addFileOfSize("C:\\Windows\\notepad.exe", 100);
+        fs.addFileOfSize("C:\\Users\\player\\Documents\\thesis.docx", 100);
+        fs.addFileOfSize("C:\\pagefile.sys", 100);
+        setup(fs);
+        const std::string temp = std::string(LOCAL) + "\\Temp";
+        fs.addFileOfSize(temp + "\\junk.tmp", 10);
+        fakes->env().unset("WINDIR");
+
+        CleanerWorker scan("soft", false, true, false, false);
+        QSignalSpy measured(&scan, &CleanerWorker::finished);
+        scan.run();
+        QCOMPARE(measured.size(), 1);
+        const auto found = measured.at(0).at(0).value<CleanerResult>();
+        CleanerWorker clean("soft", false, true, false, true);
+        QSignalSpy emptied(&clean, &CleanerWorker::finished);
+        clean.run();
+        QCOMPARE(emptied.size(), 1);
+        const auto removed = emptied.at(0).at(0).value<CleanerResult>();
+        if (safe) {
+            QVERIFY(found.size > 0);
+            QCOMPARE(removed.size, found.size);
+            QVERIFY(!fs.exists(temp + "\\junk.tmp"));
+        } else {
+            QCOMPARE(found.size, 0);
+            QCOMPARE(removed.size, 0);
+            QVERIFY(fs.removedPaths().empty());
+        }
+    }
+
+    void simulated_machine_counts_what_really_went()
+    {
+        SimulatedMachine m;
+        QVERIFY(m.init());
+        use(m.platform);
+        const QString temp = m.host("Users/player/AppData/Local/Temp");
+        QVERIFY(write_bytes(temp + "/a.tmp", 100));
+        QVERIFY(write_bytes(temp + "/DeskTop.INI", 3));
+        QVERIFY(write_bytes(temp + "/THUMBS.db", 4));
+        QVERIFY(write_bytes(temp + "/.dotfile", 5));
+        QVERIFY(write_bytes(temp + "/.dotdir/x", 6));
+        QVERIFY(write_bytes(temp + "/sub/b.bin", 200));
+        QVERIFY(write_bytes(temp + "/sub/nested/c", 300));
+        QVERIFY(write_bytes(temp + "/ro.txt", 7));
+        QVERIFY(::chmod((temp + "/ro.txt").toUtf8().constData(), 0444) == 0);
+        QVERIFY(write_bytes(m.outside("file5000"), 5000));
+        QVERIFY(write_bytes(m.outside("dir/inner"), 50));
+        QVERIFY(write_bytes(m.host("Users/player/Documents/keep.doc"), 60));
+        QVERIFY(make_link(m.outside("file5000"), temp + "/to-file"));
+        QVERIFY(make_link(m.outside("dir"), temp + "/to-dir"));
+        QVERIFY(make_link(m.host("Users/player/Documents"), temp + "/sub2/to-docs"));
+        QVERIFY(make_link(m.outside("missing"), temp + "/dangling"));
+        QVERIFY(write_bytes(m.host("Windows/Temp/w.log"), 40));
+
+        const QByteArray outside_before = tree_checksum(m.dir.path(), {temp, m.host("Windows/Temp")});
+        // What the emptying may take: every entry below the two targets except the dot and
+        // spared ones at the top and the read-only file.
+        auto removable = [&](const QString& top) {
+            QList<QPair<QString, qint64>> out;
+            QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString p = it.next();
+                struct stat st {};
+                ::lstat(p.toUtf8().constData(), &st);
+                out.append({p, S_ISDIR(st.st_mode) ? -1 : static_cast<qint64>(st.st_size)});
+            }
+            return out;
+        };
+        const auto before = removable(temp) + removable(m.host("Windows/Temp"));
+
+        CleanerWorker worker("soft", false, true, false, true);
+        QSignalSpy done(&worker, &CleanerWorker::finished);
+        worker.run();
+        QCOMPARE(done.size(), 1);
+        const auto r = done.at(0).at(0).value<CleanerResult>();
+
+        qint64 files = 0, dirs = 0, bytes = 0;
+        for (const auto& [path, size] : before) {
+            struct stat st {};
+            if (::lstat(path.toUtf8().constData(), &st) == 0)
+                continue;
+            if (size < 0) {
+                ++dirs;
+            } else {
+                ++files;
+                bytes += size;
+            }
+        }
+        QCOMPARE(r.files, files);
+        QCOMPARE(r.dirs, dirs);
+        QCOMPARE(r.size, bytes);
+        QCOMPARE(tree_checksum(m.dir.path(), {temp, m.host("Windows/Temp")}), outside_before);
+        for (const char* stays : {"/DeskTop.INI", "/THUMBS.db", "/.dotfile", "/.dotdir/x", "/ro.txt"})
+            QVERIFY2(QFileInfo::exists(temp + stays), stays);
+        QVERIFY(!QFileInfo(temp + "/dangling").isSymLink());
+        QVERIFY(!QFileInfo::exists(temp + "/sub"));
+        QVERIFY(!QFileInfo::exists(m.host("Windows/Temp/w.log")));
+        QCOMPARE(r.details.size(), 2);
+        QCOMPARE(r.details[0].path, QString(LOCAL) + "\\Temp");
+        QCOMPARE(r.details[1], (FolderDetail{"C:\\Windows\\Temp", 1, 0, 40}));
+    }
+
+    void simulated_link_to_the_profile_is_left_alone()
+    {
+        SimulatedMachine m;
+        QVERIFY(m.init());
+        use(m.platform);
+        QVERIFY(write_bytes(m.host("Users/player/Documents/thesis.docx"), 100));
+        QVERIFY(write_bytes(m.host("Users/player/notes.txt"), 100));
+        // The user's Temp is a link to the profile, with a case the host does not have.
+        QVERIFY(make_link("../..", m.host("Users/player/AppData/Local/Temp")));
+        m.builder.env().set("LOCALAPPDATA", "C:\\USERS\\Player\\AppData\\Local");
+        const QByteArray before = tree_checksum(m.dir.path());
+        CleanerWorker worker("soft", false, true, false, true);
+        QSignalSpy done(&worker, &CleanerWorker::finished);
+        worker.run();
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(done.at(0).at(0).value<CleanerResult>().size, 0);
+        QCOMPARE(tree_checksum(m.dir.path()), before);
+    }
+
+    void generated_tree_leaves_everything_else_alone()
+    {
+        SimulatedMachine m;
+        QVERIFY(m.init());
+        use(m.platform);
+        const QStringList tops{m.host("Users/player/AppData/Local/Temp"), m.host("Windows/Temp"),
+                               m.host("Users/player/AppData/Local/Google/Chrome/User Data/Default/Cache")};
+        QStringList elsewhere{m.host("Users/player/Documents"), m.host("Windows/System32"), m.outside("data")};
+        for (const QString& e : elsewhere) {
+            QVERIFY(write_bytes(e + "/file.bin", 123));
+            QVERIFY(write_bytes(e + "/deep/file2.bin", 321));
+        }
+        QRandomGenerator rng(20261215);
+        QStringList folders = tops;
+        QStringList read_only;
+        for (int i = 0; i < 600; ++i) {
+            const QString parent = folders[rng.bounded(folders.size())];
+            const QString path = parent + "/e" + QString::number(i);
+            switch (rng.bounded(6)) {
+            case 0:
+                QVERIFY(QDir().mkpath(path));
+                folders << path;
+                break;
+            case 1: {
+                const QString target = elsewhere[rng.bounded(elsewhere.size())];
+                QVERIFY(make_link(rng.bounded(2) ? target : target + "/file.bin", path));
+                break;
+            }
+            case 2:
+                QVERIFY(write_bytes(path, rng.bounded(200)));
+                if (rng.bounded(3) == 0) {
+                    ::chmod(path.toUtf8().constData(), 0444);
+                    read_only << path;
+                }
+                break;
+            default:
+                QVERIFY(write_bytes(path, rng.bounded(2000)));
+            }
+        }
+        // A folder without any access rights (root still enters it; others cannot).
+        QVERIFY(write_bytes(tops[0] + "/sealed/inner", 10));
+        ::chmod((tops[0] + "/sealed").toUtf8().constData(), 0);
+        const QByteArray before = tree_checksum(m.dir.path(), tops);
+
+        CleanerWorker worker("soft", true, true, false, true);
+        QSignalSpy done(&worker, &CleanerWorker::finished);
+        worker.run();
+        ::chmod((tops[0] + "/sealed").toUtf8().constData(), 0755);
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(tree_checksum(m.dir.path(), tops), before);
+        for (const QString& ro : read_only)
+            QVERIFY(QFileInfo::exists(ro));
+        QVERIFY(done.at(0).at(0).value<CleanerResult>().files > 0);
+    }
+
+    void candidates_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("expected");  // "pid label"
+        QTest::newRow("soft") << "soft" << QStringList{"10 Google Update"};
+        QTest::newRow("recommended") << "recommended"
+                                     << QStringList{"10 Google Update", "11 OneDrive", "14 Spotify", "15 Spotify"};
+        QTest::newRow("extreme") << "extreme"
+                                 << QStringList{"10 Google Update",     "11 OneDrive",       "14 Spotify",
+                                                "15 Spotify",           "16 epicgameslauncher.exe", "17 Battle.net",
+                                                "20 rtkauduservice64.exe", "21 rtkauduservice64.exe", "25 noexe.exe",
+                                                "27 rtkauduservice64.exe"};
+    }
+
+    void candidates()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QStringList, expected);
+        FakeProcessTable& t = fakes->processes();
+        t.setOwnPid(5);
+        t.add(proc(5, "zaruza-dev"));  // the program itself, under a name no table knows
+        t.add(proc(10, "GUpdate.exe"));
+        t.add(proc(11, "OneDrive.exe"));
+        t.add(proc(12, "vgtray.exe"));  // protected, though a close map lists it
+        t.add(proc(13, nullptr));
+        t.add(proc(14, "spotify.exe"));
+        t.add(proc(15, "Spotify.exe"));
+        t.add(proc(16, "EpicGamesLauncher.exe", "C:\\Program Files\\Epic Games\\Launcher\\EpicGamesLauncher.exe"));
+        t.add(proc(17, "battle.net.exe", "C:\\Program Files (x86)\\Battle.net\\Battle.net.exe"));
+        t.add(proc(18, "Racer.exe", "D:\\Library\\SteamApps\\Common\\Racer\\Racer.exe"));
+        t.add(proc(19, "RtkAudUService64.exe", "c:/WINDOWS/system32/RtkAudUService64.exe"));
+        t.add(proc(20, "rtkauduservice64.exe", "C:\\Users\\player\\Downloads\\rtkauduservice64.exe"));
+        t.add(proc(21, "rtkauduservice64.exe", "C:\\Program Files\\Realtek Audio\\rtkauduservice64.exe"));
+        t.add(proc(22, "notepad.exe", "C:\\Windows\\notepad.exe", "someone-else"));
+        t.add(proc(23, "explorer.exe", "C:\\Windows\\explorer.exe"));
+        t.add(proc(24, "svchost.exe", "C:\\Windows\\System32\\svchost.exe", "SYSTEM"));
+        t.add(proc(25, "noexe.exe"));
+        t.add(proc(26, "Setup.exe", "C:\\Riot Games\\x\\Setup.exe", nullptr));  // a game, whose owner is hidden
+        t.add(proc(27, "rtkauduservice64.exe"));  // path withheld
+        t.add(proc(28, "RtkAudUService64.exe", "C:\\Program Files\\Realtek\\Audio\\RtkAudUService64.exe"));
+
+        CleanerWorker worker(mode, false, false, true);
+        auto found = worker.candidates();
+        QVERIFY(found.ok());
+        QStringList got;
+        for (const CloseCandidate& c : *found)
+            got << QString::number(c.pid) + " " + c.label;
+        QCOMPARE(got, expected);
+        QVERIFY(fakes->processes().calls().empty());  // listing touches no process
+    }
+
+    void candidates_fail_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("listing_fails");
+        QTest::newRow("unknown profile") << "aggressive" << false;
+        QTest::newRow("listing fails") << "recommended" << true;
+        QTest::newRow("listing fails, extreme") << "extreme" << true;
+    }
+
+    void candidates_fail()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, listing_fails);
+        if (listing_fails)
+            fakes->processes().failNextSnapshot(Error::osError("the process list cannot be read"));
+        CleanerWorker worker(mode, false, false, true);
+        QVERIFY(!worker.candidates().ok());
+    }
+
+    void genuine_audio_service_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("exe");
+        QTest::addColumn<QString>("windir");
+        QTest::addColumn<bool>("genuine");
+        const QString n = "RtkAudUService64.exe";
+        QTest::newRow("System32, any case") << n << "C:\\windows\\SYSTEM32\\RtkAudUService64.exe" << "C:\\Windows" << true;
+        QTest::newRow("WINDIR unset") << n << "C:\\Windows\\System32\\RtkAudUService64.exe" << UNSET << true;
+        QTest::newRow("other Windows folder") << n << "D:\\Win\\SysWOW64\\x\\RtkAudUService64.exe" << "D:\\Win" << true;
+        QTest::newRow("driver store") << n << "C:\\Windows\\System32\\DriverStore\\FileRepository\\r.inf\\a.exe"
+                                      << "C:\\Windows" << true;
+        QTest::newRow("Realtek folder") << n << "C:\\Program Files\\Realtek\\Audio\\HDA\\a.exe" << "C:\\Windows" << true;
+        QTest::newRow("sibling of Realtek") << n << "C:\\Program Files\\RealtekX\\a.exe" << "C:\\Windows" << false;
+        QTest::newRow("climbing out") << n << "C:\\Windows\\System32\\..\\..\\Users\\p\\a.exe" << "C:\\Windows" << false;
+        QTest::newRow("no path") << n << "" << "C:\\Windows" << false;
+        QTest::newRow("another name") << "audiodg.exe" << "C:\\Windows\\System32\\audiodg.exe" << "C:\\Windows" << false;
+    }
+
+    void genuine_audio_service()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, exe);
+        QFETCH(QString, windir);
+        QFETCH(bool, genuine);
+        if (windir == UNSET)
+            fakes->env().unset("WINDIR");
+        else
+            fakes->env().set("WINDIR", windir.toStdString());
+        ProcessInfo info;
+        info.pid = 9;
+        info.name = name.toStdString();
+        if (!exe.isEmpty())
+            info.exe = exe.toStdString();
+        QCOMPARE(CleanerWorker::_is_legitimate_realtek_audio(info), genuine);
+    }
+
+    void explorer_windows()
+    {
+        FakeProcessTable& t = fakes->processes();
+        t.add(proc(40, "Explorer.EXE"));
+        t.add(proc(41, "notexplorer.exe"));
+        FakeWindowSystem& w = fakes->windows();
+        w.addWindow({1, 1, 40, "CabinetWClass", true});
+        w.addWindow({2, 1, 40, "ExploreWClass", true});
+        w.addWindow({3, 1, 40, "CabinetWClass", false});  // hidden
+        w.addWindow({4, 1, 40, "cabinetwclass", true});   // class differs in case
+        w.addWindow({5, 1, 41, "CabinetWClass", true});   // not Explorer's
+        w.addWindow({6, 1, 40, "CabinetWClass", true});   // vanishes meanwhile
+        w.addWindow({7, 1, 40, "CabinetWClass", true});
+        w.failWindow(6);
+        CleanerWorker::_close_explorer_windows();
+        QCOMPARE(w.closeRequests(), (std::vector<WindowId>{1, 2, 7}));
+
+        w.failEnumeration(Error::osError("no desktop"));
+        CleanerWorker::_close_explorer_windows();  // silently nothing
+        QCOMPARE(w.closeRequests().size(), 3u);
+    }
+
+    void signals_of_a_scan_data()
+    {
+        QTest::addColumn<bool>("cache");
+        QTest::addColumn<bool>("apps");
+        QTest::addColumn<bool>("listing_fails");
+        QTest::addColumn<QStringList>("expected");
+        const QString L = QString::fromLatin1(LOCAL);
+        const QString chrome = "status analysis_path " + L + "\\Google\\Chrome\\User Data\\Default\\Cache";
+        const QString edge = "status analysis_path " + L + "\\Microsoft\\Edge\\User Data\\Default\\Cache";
+        const QString opera = "status analysis_path " + L + "\\Opera Software\\Opera Stable\\Cache";
+        QTest::newRow("nothing chosen") << false << false << false << QStringList{"progress 100", "finished"};
+        QTest::newRow("three targets")
+            << true << true << false
+            << QStringList{chrome, "progress 28", edge, "progress 56", opera, "progress 85", "progress 100", "finished"};
+        QTest::newRow("listing fails after the targets")
+            << true << true << true
+            << QStringList{chrome, "progress 28", edge, "progress 56", opera, "progress 85",
+                           "error the process list cannot be read"};
+    }
+
+    void signals_of_a_scan()
+    {
+        QFETCH(bool, cache);
+        QFETCH(bool, apps);
+        QFETCH(bool, listing_fails);
+        QFETCH(QStringList, expected);
+        const std::string edge = std::string(LOCAL) + "\\Microsoft\\Edge\\User Data\\Default\\Cache";
+        fakes->files().addFileOfSize(edge + "\\data_1", 4096);
+        fakes->files().addFileOfSize(edge + "\\sub\\f", 10);
+        fakes->processes().add(proc(30, "spotify.exe"));
+        fakes->processes().setOwnPid(5);
+        fakes->processes().add(proc(5, "zaruza-dev"));
+        fakes->windows().addWindow({1, 1, 31, "CabinetWClass", true});
+        fakes->processes().add(proc(31, "explorer.exe"));
+        if (listing_fails)
+            fakes->processes().failNextSnapshot(Error::osError("the process list cannot be read"));
+
+        CleanerWorker worker("extreme", cache, false, apps);
+        CleanerResult result;
+        QObject::connect(&worker, &CleanerWorker::finished, [&](const CleanerResult& r) { result = r; });
+        QCOMPARE(record(worker), expected);
+        QVERIFY(fakes->processes().calls().empty());  // a scan touches no process
+        QVERIFY(fakes->windows().closeRequests().empty());
+        if (expected.last() == "finished") {
+            QCOMPARE(result.clean, false);
+            if (cache) {
+                QCOMPARE(result.details, (QList<FolderDetail>{{QString::fromStdString(edge), 2, 1, 4106}}));
+                QCOMPARE(result.size, 4106);
+                QCOMPARE(result.apps, (QList<CleanerApp>{{30, "Spotify"}}));
+            } else {
+                QVERIFY(result.details.isEmpty() && result.apps.isEmpty() && result.size == 0);
+            }
+        }
+    }
+
+    void closing_apps()
+    {
+        auto t = std::make_shared<ReusingTable>();
+        auto add = [&](Pid pid, const char* name, std::function<void(FakeProcess&)> tweak = {}) {
+            FakeProcess p;
+            p.info = proc(pid, name);
+            if (tweak)
+                tweak(p);
+            t->add(p);
+        };
+        add(50, "spotify.exe");                                                     // ends when asked
+        add(51, "spotify.exe", [](FakeProcess& p) { p.ignoresTerminate = true; });  // ends when killed
+        add(52, "onedrive.exe", [](FakeProcess& p) { p.ignoresTerminate = p.survivesKill = true; });
+        add(53, "dropbox.exe", [](FakeProcess& p) { p.vanishOnOpen = true; });
+        add(54, "teams.exe", [](FakeProcess& p) { p.denyAccess = true; });
+        add(55, "acrotray.exe");  // its pid passes to another process just before it is opened
+        add(56, "explorer.exe");
+        add(57, "onedrive.exe");
+        t->setOwnPid(5);
+        add(5, "zaruza-dev");
+        t->reuse = proc(55, "innocent.exe", std::nullopt, "player", 9000.0);
+        fakes->windows().addWindow({9, 1, 56, "CabinetWClass", true});
+        fakes->windows().addWindow({8, 1, 56, "Notepad", true});
+        auto platform = fakes->buildMutable();
+        platform->processes = t;
+        use(platform);
+
+        CleanerWorker worker("extreme", false, false, true, true);
+        CleanerResult result;
+        QObject::connect(&worker, &CleanerWorker::finished, [&](const CleanerResult& r) { result = r; });
+        worker.run();
+        QCOMPARE(result.clean, true);
+        QCOMPARE(result.apps, (QList<CleanerApp>{{50, "Spotify"}, {51, "Spotify"}, {57, "OneDrive"}}));
+        QCOMPARE(fakes->windows().closeRequests(), (std::vector<WindowId>{9}));
+        const std::vector<std::string> expected{
+            "open 50", "terminate 50", "wait 50 2500",
+            "open 51", "terminate 51", "wait 51 2500", "kill 51", "wait 51 1500",
+            "open 52", "terminate 52", "wait 52 2500", "kill 52", "wait 52 1500",
+            "open 53", "open 54", "open 55",
+            "open 57", "terminate 57", "wait 57 2500"};
+        QCOMPARE(t->calls(), expected);
+        QVERIFY(t->isAlive(55));  // the later process that got the pid was never touched
+        QVERIFY(t->isAlive(52));
+    }
+
+    void a_stopped_run_emits_nothing()
+    {
+        fakes->files().addFileOfSize(std::string(LOCAL) + "\\Temp\\a", 10);
+        CleanerWorker worker("soft", true, true, true, true);
+        worker.request_stop();
+        QVERIFY(record(worker).isEmpty());
+        QVERIFY(fakes->files().exists(std::string(LOCAL) + "\\Temp\\a"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCleanerEngine)
+#include "test_cleaner_engine.moc"
