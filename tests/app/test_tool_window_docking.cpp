@@ -111,12 +111,13 @@ private slots:
             QCOMPARE(row->property("selected").toBool(), row == window->nav_buttons[4]);
         QCOMPARE(process->pos(), expected_dock(*process, *window));
 
-        // A second opening keeps the window and its size.
+        // A second opening keeps the window; placing it sizes it to its layout again, never
+        // below its minimum.
         process->resize(process_size + QSize(10, 10));
         window->set_theme(QStringLiteral("signature"));
         window->open_process_window();
         QCOMPARE(window->process_window.data(), process);
-        QCOMPARE(process->size(), process_size + QSize(10, 10));
+        QCOMPARE(process->size(), process_size);
         QCOMPARE(process->theme, QStringLiteral("signature"));
 
         window->open_debloat_window();
