@@ -145,13 +145,21 @@ void ProcessManagerWindow::_apply_snapshot(const QList<ProcessSnapshotEntry>& sn
                 return a.first != b.first ? a.first < b.first : a.second->pid < b.second->pid;
             });
 
+            // New rows are appended in one step: inserting them one by one makes the view
+            // recompute every row position for each new cell widget.
+            int appended = table->rowCount();
+            qsizetype new_rows = 0;
+            for (const auto& [lower, entry] : ordered)
+                new_rows += row_by_pid.contains(entry->pid) ? 0 : 1;
+            if (new_rows > 0)
+                table->setRowCount(appended + static_cast<int>(new_rows));
+
             for (const auto& [lower, entry] : ordered) {
                 int row = row_by_pid.value(entry->pid, -1);
                 ThemedCheckIndicator* indicator = nullptr;
                 QTableWidgetItem* name_item = nullptr;
                 if (row < 0) {
-                    row = table->rowCount();
-                    table->insertRow(row);
+                    row = appended++;
                     auto [host, made] = _make_check_widget(table, key, entry->pid, entry->is_protected);
                     table->setCellWidget(row, 0, host);
                     indicator = made;

@@ -119,8 +119,12 @@ void ProcessManagerWindow::_filter_theme()
                        "QScrollBar::handle:vertical { min-height: 24px; border-radius: 3px; background: %7; }"
                        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }")
             .arg(c.panel, c.text, c.muted, sheet_pt(8), family, c.primary_soft, c.border_strong);
+    // The header's own background too: otherwise it shows the light default palette beside
+    // the transparent sections.
     const QString header_sheet =
-        QStringLiteral("QHeaderView::section { color: %1; background: transparent; border: none; }").arg(c.muted);
+        QStringLiteral("QHeaderView { background: transparent; border: none; }"
+                       "QHeaderView::section { color: %1; background: transparent; border: none; }")
+            .arg(c.muted);
     for (const CategoryTable& category : _tables) {
         category.table->setStyleSheet(table_sheet);
         category.table->horizontalHeader()->setStyleSheet(header_sheet);
