@@ -7,13 +7,16 @@ namespace zaruza {
 QPoint dock_position(const QRect& owner_frame, const std::optional<QRect>& available, int width)
 {
     const int gap = 8;
-    // Edges as lines between pixels: the right edge lies just past the last column.
-    int x = owner_frame.x() + owner_frame.width() + gap;
+    // QRect::right() is the last pixel column (left + width - 1), so the window starts eight
+    // columns past it.
+    int x = owner_frame.right() + gap;
     if (!available)
         return {x, owner_frame.y()};
-    if (x + width > available->x() + available->width())
-        x = std::max(available->x(), owner_frame.x() - width - gap);
-    return {x, std::max(available->y(), owner_frame.y())};
+    // Compared with the area's last column, so a window that would end exactly on it goes
+    // to the left as well.
+    if (x + width > available->right())
+        x = std::max(available->left(), owner_frame.left() - width - gap);
+    return {x, std::max(available->top(), owner_frame.top())};
 }
 
 }  // namespace zaruza

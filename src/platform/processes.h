@@ -95,6 +95,9 @@ public:
     virtual Result<std::unique_ptr<ProcessHandle>> open(Pid pid) = 0;
     // Empties the working set of a process; false on any failure, never throws.
     virtual bool emptyWorkingSet(Pid pid) = 0;
+    // The name a snapshot gives the process now (an empty text when the system gives none);
+    // NotFound when it has ended, AccessDenied when refused.
+    virtual Result<std::string> processName(Pid pid) const = 0;
 };
 
 }  // namespace zaruza::platform

@@ -51,10 +51,13 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<QPoint>("position");
 
+        // x is the owner's last pixel column (left + width - 1) plus 8.
         const QRect screen(0, 0, 1920, 1040);
-        QTest::newRow("room on the right") << QRect(100, 50, 488, 761) << std::optional(screen) << 920 << QPoint(596, 50);
-        QTest::newRow("ends on the area's edge")
-            << QRect(0, 0, 488, 761) << std::optional(QRect(0, 0, 1416, 900)) << 920 << QPoint(496, 0);
+        QTest::newRow("room on the right") << QRect(100, 50, 488, 761) << std::optional(screen) << 920 << QPoint(595, 50);
+        QTest::newRow("one column to spare")
+            << QRect(0, 0, 488, 761) << std::optional(QRect(0, 0, 1416, 900)) << 920 << QPoint(495, 0);
+        QTest::newRow("last column on the area's last column")
+            << QRect(0, 0, 488, 761) << std::optional(QRect(0, 0, 1415, 900)) << 920 << QPoint(0, 0);
         QTest::newRow("one pixel too wide")
             << QRect(600, 0, 488, 761) << std::optional(QRect(0, 0, 2015, 900)) << 920 << QPoint(0, 0);
         QTest::newRow("goes to the left") << QRect(1200, 100, 488, 761) << std::optional(screen) << 920
@@ -64,9 +67,9 @@ private slots:
         QTest::newRow("left on a second screen")
             << QRect(3000, 30, 488, 761) << std::optional(QRect(1920, 0, 1920, 1080)) << 920 << QPoint(2072, 30);
         QTest::newRow("owner above the area") << QRect(100, -40, 488, 761) << std::optional(QRect(0, 24, 1920, 1016))
-                                              << 760 << QPoint(596, 24);
+                                              << 760 << QPoint(595, 24);
         QTest::newRow("no screen known") << QRect(1500, -5, 488, 761) << std::optional<QRect>() << 920
-                                         << QPoint(1996, -5);
+                                         << QPoint(1995, -5);
     }
 
     void rule()
@@ -108,12 +111,13 @@ private slots:
             QCOMPARE(row->property("selected").toBool(), row == window->nav_buttons[4]);
         QCOMPARE(process->pos(), expected_dock(*process, *window));
 
-        // A second opening keeps the window and its size.
+        // A second opening keeps the window; placing it sizes it to its layout again, never
+        // below its minimum.
         process->resize(process_size + QSize(10, 10));
         window->set_theme(QStringLiteral("signature"));
         window->open_process_window();
         QCOMPARE(window->process_window.data(), process);
-        QCOMPARE(process->size(), process_size + QSize(10, 10));
+        QCOMPARE(process->size(), process_size);
         QCOMPARE(process->theme, QStringLiteral("signature"));
 
         window->open_debloat_window();

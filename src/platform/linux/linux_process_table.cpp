@@ -522,4 +522,38 @@ bool LinuxProcessTable::emptyWorkingSet(Pid pid)
     return ok;
 }
 
+Result<std::string> LinuxProcessTable::processName(Pid pid) const
+{
+    // The same rule as the snapshot's: the executable's name, else the first argument's,
+    // else the short command name.
+    const std::string what = "process " + std::to_string(pid);
+    const int pfd = ::open((m_proc + "/" + std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pfd < 0)
+        return Error::fromErrno(errno, what);
+    std::string buf;
+    StatFields st;
+    int err = readAt(pfd, "stat", buf);
+    if (err || !parseStat(buf, st) || (st.flags & kKernelThreadFlag) || st.state == 'Z' || st.state == 'X') {
+        ::close(pfd);
+        if (err && err != ENOENT && err != ESRCH)
+            return Error::fromErrno(err, what);
+        return Error::notFound(what + " has ended", ESRCH);  // kernel threads are never listed
+    }
+    std::string exeHost;
+    err = readLinkAt(pfd, "exe", exeHost);
+    std::string name;
+    if (err == 0 && !exeHost.empty()) {
+        name = baseName(exeHost);
+    } else if (err == ESRCH) {
+        ::close(pfd);
+        return Error::notFound(what + " has ended", err);
+    } else {
+        const int cmdErr = readAt(pfd, "cmdline", buf);
+        const std::string first = cmdErr == 0 ? std::string(buf.c_str()) : std::string();
+        name = first.empty() ? st.comm : baseName(first);
+    }
+    ::close(pfd);
+    return name;
+}
+
 }  // namespace zaruza::platform

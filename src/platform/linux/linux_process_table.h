@@ -22,6 +22,7 @@ public:
     unsigned logicalCpuCount() const override;
     Result<std::unique_ptr<ProcessHandle>> open(Pid pid) override;
     bool emptyWorkingSet(Pid pid) override;
+    Result<std::string> processName(Pid pid) const override;
 
     // Nice value <-> priority class.
     static int niceForClass(std::uint32_t priorityClass);

@@ -278,4 +278,15 @@ bool FakeProcessTable::emptyWorkingSet(Pid pid)
     return it != m_state->live.end() && !it->second.process.denyAccess && !it->second.process.trimRefused;
 }
 
+Result<std::string> FakeProcessTable::processName(Pid pid) const
+{
+    std::lock_guard lock(m_state->mutex);
+    auto it = m_state->live.find(pid);
+    if (it == m_state->live.end())
+        return vanished(pid);
+    if (it->second.process.denyAccess)
+        return denied(pid);
+    return it->second.process.info.name.value_or(std::string());
+}
+
 }  // namespace zaruza::platform::testing

@@ -55,6 +55,7 @@ public:
     unsigned logicalCpuCount() const override;
     Result<std::unique_ptr<ProcessHandle>> open(Pid pid) override;
     bool emptyWorkingSet(Pid pid) override;
+    Result<std::string> processName(Pid pid) const override;
 
     struct State;
 
