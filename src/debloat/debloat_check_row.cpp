@@ -1,5 +1,6 @@
 #include "debloat/debloat_check_row.h"
 
+#include "core/fonts.h"
 #include "core/ui_scale.h"
 #include "widgets/themed_check_indicator.h"
 
@@ -24,6 +25,9 @@ DebloatCheckRow::DebloatCheckRow(const QString& text, QWidget* parent) : QFrame(
     label = new QLabel(text, this);
     label->setWordWrap(false);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The English captions would otherwise sit at the far side of their square in the
+    // right-to-left interface.
+    keep_text_on_leading_edge(label);
     layout->addWidget(indicator, 0, Qt::AlignVCenter);
     layout->addWidget(label, 1, Qt::AlignVCenter);
     connect(indicator, &ThemedCheckIndicator::toggled, this, &DebloatCheckRow::_indicator_changed);

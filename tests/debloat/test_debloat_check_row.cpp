@@ -47,6 +47,9 @@ private slots:
         QCOMPARE(row.cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(row.focusPolicy(), Qt::NoFocus);
         QVERIFY(row.styleSheet().isEmpty());
+        // In the right-to-left interface the English caption stays next to its square.
+        row.setLayoutDirection(Qt::RightToLeft);
+        QVERIFY(row.label->alignment().testFlag(Qt::AlignRight));
     }
 
     void presses_data()
