@@ -143,14 +143,16 @@ void DebloatWindow::_build()
     bottom->setSpacing(10);
     count = new QLabel(u"0 apps selected for removal"_s, central);
     count->setFont(ui_font(8));
-    // The line also carries error texts from the system, never markup.
+    // The line also carries error texts from the system: never markup, and a long one wraps
+    // rather than being cut.
     count->setTextFormat(Qt::PlainText);
+    count->setWordWrap(true);
     strip = new QPushButton(u"Strip It"_s, central);
     strip->setFixedSize(130, 40);
     strip->setCursor(Qt::PointingHandCursor);
     connect(strip, &QPushButton::clicked, this, [this] { _strip_it(); });
-    bottom->addWidget(count);
-    bottom->addStretch(1);
+    // The line takes the room the stretch would take, so a long message wraps across it.
+    bottom->addWidget(count, 1);
     bottom->addWidget(strip);
     root->addLayout(bottom);
 

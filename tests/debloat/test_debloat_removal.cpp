@@ -201,6 +201,11 @@ private slots:
             << "sim" << QByteArray("exit=1\n")
             << QByteArray("\r\n  \r\nGet-AppxPackage : The service cannot be started.\r\nAt line:3 char:14\r\n")
             << "Debloat failed: Get-AppxPackage : The service cannot be started." << true;
+        const QByteArray long_line = "Get-AppxPackage : Deployment failed with HRESULT: 0x80073CF9, the package repository "
+                                     "is corrupted and could not be opened for reading because of a fault in the "
+                                     "deployment service on this machine.";
+        QTest::newRow("exit 1, a long line") << "sim" << QByteArray("exit=1\n") << long_line + "\r\n"
+                                             << "Debloat failed: " + QString(long_line) << true;
         QTest::newRow("exit 3, no text") << "sim" << QByteArray("exit=3\n") << QByteArray()
                                          << "Debloat failed: exit code 3" << true;
         QTest::newRow("not found") << "empty" << QByteArray() << QByteArray() << "Debloat failed: " << true;
@@ -238,6 +243,10 @@ private slots:
         } else {
             QCOMPARE(w.count->text(), expected);
         }
+        // However long the message, the window keeps its size and the line its place.
+        QTest::qWait(50);  // the layout settles
+        QCOMPARE(w.size(), QSize(760, 761));
+        QVERIFY(w.centralWidget()->geometry().contains(w.count->geometry()));
         QCOMPARE(int(w._selected_keys.size()), kept ? 33 : 0);
         QCOMPARE(row(w, "paint")->isChecked(), kept);
         QCOMPARE(row(w, "copilot")->isChecked(), kept);
