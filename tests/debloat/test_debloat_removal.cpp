@@ -247,6 +247,8 @@ private slots:
         QTest::qWait(50);  // the layout settles
         QCOMPARE(w.size(), QSize(760, 761));
         QVERIFY(w.centralWidget()->geometry().contains(w.count->geometry()));
+        QVERIFY2(w.count->minimumSizeHint().width() <= w.count->width(), "the message is cut");
+        QVERIFY2(w.count->heightForWidth(w.count->width()) <= w.count->height(), "the message is cut");
         QCOMPARE(int(w._selected_keys.size()), kept ? 33 : 0);
         QCOMPARE(row(w, "paint")->isChecked(), kept);
         QCOMPARE(row(w, "copilot")->isChecked(), kept);
