@@ -175,6 +175,28 @@ private slots:
         QVERIFY(!calls[0].cancel);
     }
 
+    // A prompt can never hold the removal: PowerShell reads from the null device.
+    void standard_input_is_the_null_device()
+    {
+        auto platform = make_machine("script", false);
+        QVERIFY(platform);
+        const QString tools = dir.filePath("script/bin");
+        const QString script = tools + "/powershell";
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QString("#!/bin/sh\nreadlink /proc/$$/fd/0 > '%1/stdin.txt'\nexit 0\n").arg(tools).toUtf8());
+        file.close();
+        QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ScopedPlatform scope(platform);
+        DebloatWindow& w = open_window();
+        QTest::mouseClick(preset(w, "minimal"), Qt::LeftButton);
+        strip_and_continue();
+        QTRY_COMPARE(w.count->text(), text("debloat_completed"));
+        QFile seen(tools + "/stdin.txt");
+        QVERIFY(seen.open(QIODevice::ReadOnly));
+        QCOMPARE(seen.readAll().trimmed(), QByteArray("/dev/null"));
+    }
+
     void outcomes_data()
     {
         QTest::addColumn<QString>("machine");  // sim, empty (no powershell), host
