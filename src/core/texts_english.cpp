@@ -240,6 +240,7 @@ constexpr TextEntry ENTRIES[] = {
     {u"support_preview_done", u"PayPal was opened with the selected amount."},
     {u"support_open_error", u"Unable to open PayPal in your browser."},
     {u"support_invalid", u"Enter an amount of at least €2."},
+    {u"debloat_running", u"Removing the selected apps… Please wait."},
 
     // Gaming session file failures
     {u"session_save_failed", u"The gaming session file could not be written: {error}"},

@@ -240,6 +240,7 @@ constexpr TextEntry ENTRIES[] = {
     {u"support_preview_done", u"PayPal è stato aperto con l’importo selezionato."},
     {u"support_open_error", u"Impossibile aprire PayPal nel browser."},
     {u"support_invalid", u"Inserisci un importo di almeno 2 €."},
+    {u"debloat_running", u"Rimozione delle app selezionate in corso… Attendere."},
 
     // Gaming session file failures
     {u"session_save_failed", u"Impossibile scrivere il file della sessione di gioco: {error}"},

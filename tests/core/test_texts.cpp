@@ -93,6 +93,13 @@ const QStringList& DONATION_KEYS()
     return keys;
 }
 
+// Status texts the program adds of its own (a removal that is still running).
+const QStringList& STATUS_KEYS()
+{
+    static const QStringList keys{"debloat_running"};
+    return keys;
+}
+
 const QStringList& CONTACT_KEYS()
 {
     static const QStringList keys{
@@ -136,7 +143,7 @@ private slots:
     void program_tables_hold_exactly_the_known_keys()
     {
         // The gaming session's file failures add two keys of the program's own.
-        const QSet<QString> expected = key_set(REQUIRED_KEYS()) + key_set(DONATION_KEYS())
+        const QSet<QString> expected = key_set(REQUIRED_KEYS()) + key_set(DONATION_KEYS()) + key_set(STATUS_KEYS())
                                        + key_set({"session_save_failed", "restore_incomplete"});
         QCOMPARE(REQUIRED_KEYS().size(), 204);
         QCOMPARE(key_set(REQUIRED_KEYS()).size(), 204);
@@ -157,7 +164,7 @@ private slots:
         const TextTable& table = TEXTS().at(code);
         QCOMPARE(TEXTS().code_of(table), code);
         const TextTable& english = TEXTS().at("eng");
-        for (const QString& key : REQUIRED_KEYS() + DONATION_KEYS()) {
+        for (const QString& key : REQUIRED_KEYS() + DONATION_KEYS() + STATUS_KEYS()) {
             QVERIFY2(table.contains(key), qPrintable(key));
             QVERIFY2(!table[key].trimmed().isEmpty(), qPrintable(key));
             const QSet<QString> own = placeholders(table[key]);

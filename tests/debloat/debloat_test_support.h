@@ -1,0 +1,73 @@
+#pragma once
+
+// Set-up shared by the debloat tests: a temporary program folder with the program's own
+// assets, an owner that stands for the main window, and the answer to the confirmation.
+
+#include "core/foundation.h"
+#include "core/paths.h"
+#include "core/ui_scale.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace debloat_test {
+
+// Makes the temporary folder the program folder, with the program's assets linked in.
+inline bool enter_program_folder(const QTemporaryDir& dir)
+{
+    if (!dir.isValid()
+        || !QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/assets"),
+                        dir.filePath(QStringLiteral("assets"))))
+        return false;
+    zaruza::set_base_for_testing(dir.path());
+    zaruza::init_foundation();
+    return true;
+}
+
+// Stands for the main window: the debloat window reads its "theme" and "lang" and docks
+// beside its frame.
+inline QWidget* make_owner(const QString& theme, const QString& lang)
+{
+    auto* owner = new QWidget();
+    owner->setProperty("theme", theme);
+    owner->setProperty("lang", lang);
+    owner->setGeometry(40, 30, 400, 600);
+    return owner;
+}
+
+// Once the window's confirmation is open, `answer` runs on it (accept, reject, a key...).
+// The dialog is looked for again on every event-loop turn until it shows.
+inline void answer_confirmation(QWidget* window, std::function<void(QDialog*)> answer)
+{
+    auto* poll = new QTimer(window);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, window, [window, poll, answer] {
+        for (QDialog* dialog : window->findChildren<QDialog*>()) {
+            if (dialog->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                answer(dialog);
+                return;
+            }
+        }
+    });
+    poll->start();
+}
+
+// The dialog's button with the given caption.
+inline QPushButton* dialog_button(QDialog* dialog, const QString& caption)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == caption)
+            return button;
+    return nullptr;
+}
+
+}  // namespace debloat_test

@@ -1,0 +1,373 @@
+// App removal from the debloat window: the exact PowerShell command line for a selection,
+// how each kind of outcome reads and what it does to the ticks, the inputs that run nothing,
+// and the window's state while a removal runs in the background. PowerShell is the stand-in
+// tool on a temporary simulated machine.
+
+#include "../tools/stand_in_tools.h"
+#include "debloat_test_support.h"
+
+#include "core/texts.h"
+#include "debloat/debloat_check_row.h"
+#include "debloat/debloat_window.h"
+#include "platform/platform.h"
+#include "platform/sim/sim_machine.h"
+#include "platform/testing/fake_platform_builder.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QScrollArea>
+#include <QtTest>
+
+#include <memory>
+
+using namespace zaruza;
+using namespace zaruza::platform;
+
+namespace {
+
+// The whole script for clipchamp, teams and teams_personal: catalogue order, the shared
+// pattern twice.
+const QByteArray GOLDEN_SCRIPT =
+    "\n"
+    "$targets = @(\"Clipchamp\\.Clipchamp\", \"Clipchamp\", \"MSTeams\", \"MicrosoftTeams\", \"MSTeams\")\n"
+    "$installed = Get-AppxPackage -AllUsers\n"
+    "$provisioned = Get-AppxProvisionedPackage -Online\n"
+    "foreach ($t in $targets) {\n"
+    "  $rx = $t\n"
+    "  $matches = $installed | Where-Object { $_.Name -match $rx -or $_.PackageFullName -match $rx }\n"
+    "  foreach ($m in $matches) {\n"
+    "    try { Remove-AppxPackage -Package $m.PackageFullName -AllUsers -ErrorAction Stop } catch { try { "
+    "Remove-AppxPackage -Package $m.PackageFullName -ErrorAction Stop } catch {} }\n"
+    "  }\n"
+    "  $prov = $provisioned | Where-Object { $_.DisplayName -match $rx -or $_.PackageName -match $rx }\n"
+    "  foreach ($p in $prov) { try { Remove-AppxProvisionedPackage -Online -PackageName $p.PackageName "
+    "-ErrorAction Stop | Out-Null } catch {} }\n"
+    "}\n";
+
+DebloatCheckRow* row(const DebloatWindow& w, const QString& key)
+{
+    for (const auto& [name, r] : w.checks)
+        if (name == key)
+            return r;
+    return nullptr;
+}
+
+QPushButton* preset(const DebloatWindow& w, const QString& key)
+{
+    for (const auto& [name, button] : w.preset_buttons)
+        if (name == key)
+            return button;
+    return nullptr;
+}
+
+QString text(const char* key) { return TEXTS().at("eng")[key]; }
+
+}  // namespace
+
+class TestDebloatRemoval : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString bin;  // the machine's tool folder
+    std::shared_ptr<const Platform> machine;
+    std::unique_ptr<QWidget> owner;
+    std::unique_ptr<DebloatWindow> window;
+
+    // A seeded machine folder: the layout and its marker, and the stand-in as "powershell".
+    std::shared_ptr<const Platform> make_machine(const QString& name, bool with_powershell)
+    {
+        auto root = SimMachine::initialise(dir.filePath(name).toStdString());
+        if (!root.ok())
+            return nullptr;
+        const QString tools = QString::fromStdString(SimMachine(*root).binFolder());
+        if (with_powershell && !installStandInTools(tools, {"powershell"}))
+            return nullptr;
+        if (with_powershell)
+            bin = tools;
+        BackendMode mode;
+        mode.kind = BackendMode::Kind::Simulated;
+        mode.simRoot = *root;
+        return makePlatform(mode);
+    }
+
+    DebloatWindow& open_window()
+    {
+        owner.reset(debloat_test::make_owner("light", "eng"));
+        window = std::make_unique<DebloatWindow>(owner.get());
+        window->show();
+        return *window;
+    }
+
+    // Strip It, answered with Continue.
+    void strip_and_continue()
+    {
+        debloat_test::answer_confirmation(window.get(), [](QDialog* d) { d->accept(); });
+        QTest::mouseClick(window->strip, Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(debloat_test::enter_program_folder(dir));
+        machine = make_machine("machine", true);
+        QVERIFY(machine);
+    }
+
+    void init() { resetStandIns(bin); }
+
+    void cleanup()
+    {
+        window.reset();
+        owner.reset();
+    }
+
+    void command_line_for_a_selection()
+    {
+        ScopedPlatform scope(machine);
+        DebloatWindow& w = open_window();
+        // Ticked last row first: the script still follows the catalogue.
+        for (const char* key : {"teams_personal", "teams", "clipchamp"})
+            QTest::mouseClick(row(w, key)->label, Qt::LeftButton);
+        QString question;
+        debloat_test::answer_confirmation(&w, [&](QDialog* d) {
+            question = d->findChild<QLabel*>()->text();
+            QCOMPARE(d->windowTitle(), text("confirm_debloat"));
+            QVERIFY(d->isModal());
+            QCOMPARE(d->minimumWidth(), 470);
+            debloat_test::dialog_button(d, text("continue"))->click();
+        });
+        QTest::mouseClick(w.strip, Qt::LeftButton);
+        QCOMPARE(question, fill(text("remove_apps"), {{"count", "3"}}));
+        QTRY_COMPARE(w.count->text(), text("debloat_completed"));
+
+        const auto calls = readStandInCalls(bin);
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].size(), 6);  // the tool name and exactly five arguments
+        QCOMPARE(calls[0].mid(0, 5),
+                 (QList<QByteArray>{"powershell", "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command"}));
+        QCOMPARE(calls[0][5], GOLDEN_SCRIPT);
+        // A completed run clears the whole choice, each untick as a manual one.
+        QVERIFY(w._selected_keys.isEmpty());
+        for (const auto& [name, r] : w.checks)
+            QVERIFY(!r->isChecked());
+        QVERIFY(preset(w, "custom")->isChecked());
+        QVERIFY(preset(w, "custom")->property("active").toBool());
+        // The next re-theming puts the count back.
+        w.apply_theme("dark", "eng");
+        QCOMPARE(w.count->text(), QStringLiteral("0 apps selected for removal"));
+    }
+
+    void the_run_is_unbounded_and_hidden()
+    {
+        testing::FakePlatformBuilder fakes;
+        fakes.commands().on({"powershell"}, CommandRun{0, "", ""});
+        ScopedPlatform scope(fakes.build());
+        DebloatWindow& w = open_window();
+        QTest::mouseClick(preset(w, "minimal"), Qt::LeftButton);
+        strip_and_continue();
+        QTRY_COMPARE(w.count->text(), text("debloat_completed"));
+        const auto calls = fakes.commands().calls();
+        QCOMPARE(calls.size(), std::size_t(1));
+        QCOMPARE(calls[0].program, std::string("powershell"));
+        QVERIFY(!calls[0].timeout);
+        QVERIFY(calls[0].hideWindow);
+        QVERIFY(!calls[0].discardStderr);
+        QVERIFY(!calls[0].cancel);
+    }
+
+    // A prompt can never hold the removal: PowerShell reads from the null device.
+    void standard_input_is_the_null_device()
+    {
+        auto platform = make_machine("script", false);
+        QVERIFY(platform);
+        const QString tools = dir.filePath("script/bin");
+        const QString script = tools + "/powershell";
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QString("#!/bin/sh\nreadlink /proc/$$/fd/0 > '%1/stdin.txt'\nexit 0\n").arg(tools).toUtf8());
+        file.close();
+        QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ScopedPlatform scope(platform);
+        DebloatWindow& w = open_window();
+        QTest::mouseClick(preset(w, "minimal"), Qt::LeftButton);
+        strip_and_continue();
+        QTRY_COMPARE(w.count->text(), text("debloat_completed"));
+        QFile seen(tools + "/stdin.txt");
+        QVERIFY(seen.open(QIODevice::ReadOnly));
+        QCOMPARE(seen.readAll().trimmed(), QByteArray("/dev/null"));
+    }
+
+    void outcomes_data()
+    {
+        QTest::addColumn<QString>("machine");  // sim, empty (no powershell), host
+        QTest::addColumn<QByteArray>("behaviour");
+        QTest::addColumn<QByteArray>("err");
+        QTest::addColumn<QString>("status");  // a text key, or the failure text's start
+        QTest::addColumn<bool>("kept");
+
+        QTest::newRow("exit 0") << "sim" << QByteArray("exit=0\n") << QByteArray() << "debloat_completed" << false;
+        QTest::newRow("exit 1, ACCESS DENIED")
+            << "sim" << QByteArray("exit=1\n") << QByteArray("Get-AppxPackage : ACCESS DENIED\r\n")
+            << "admin_required" << true;
+        QTest::newRow("exit 0, Access is denied")
+            << "sim" << QByteArray("exit=0\n") << QByteArray("Get-AppxProvisionedPackage : Access is denied.\r\n")
+            << "admin_required" << true;
+        QTest::newRow("requires elevation")
+            << "sim" << QByteArray("exit=1\n")
+            << QByteArray("Get-AppxProvisionedPackage : The requested operation requires elevation.\r\n")
+            << "admin_required" << true;
+        QTest::newRow("access code only")
+            << "sim" << QByteArray("exit=1\n") << QByteArray("Get-AppxPackage : 0x80070005\r\n") << "admin_required"
+            << true;
+        QTest::newRow("exit 1, other text")
+            << "sim" << QByteArray("exit=1\n")
+            << QByteArray("\r\n  \r\nGet-AppxPackage : The service cannot be started.\r\nAt line:3 char:14\r\n")
+            << "Debloat failed: Get-AppxPackage : The service cannot be started." << true;
+        const QByteArray long_line = "Get-AppxPackage : Deployment failed with HRESULT: 0x80073CF9, the package repository "
+                                     "is corrupted and could not be opened for reading because of a fault in the "
+                                     "deployment service on this machine.";
+        QTest::newRow("exit 1, a long line") << "sim" << QByteArray("exit=1\n") << long_line + "\r\n"
+                                             << "Debloat failed: " + QString(long_line) << true;
+        QTest::newRow("exit 3, no text") << "sim" << QByteArray("exit=3\n") << QByteArray()
+                                         << "Debloat failed: exit code 3" << true;
+        QTest::newRow("not found") << "empty" << QByteArray() << QByteArray() << "Debloat failed: " << true;
+        QTest::newRow("host refusal") << "host" << QByteArray() << QByteArray() << "Debloat failed: " << true;
+    }
+
+    void outcomes()
+    {
+        QFETCH(QString, machine);
+        QFETCH(QByteArray, behaviour);
+        QFETCH(QByteArray, err);
+        QFETCH(QString, status);
+        QFETCH(bool, kept);
+
+        std::shared_ptr<const Platform> platform = this->machine;
+        if (machine == "empty")
+            platform = make_machine("empty", false);
+        else if (machine == "host")
+            platform = makePlatform(BackendMode{});  // refuses every Windows tool
+        QVERIFY(platform);
+        QVERIFY(setStandInBehaviour(bin, "powershell", behaviour));
+        if (!err.isEmpty())
+            QVERIFY(setStandInOutput(bin, "powershell", {}, err));
+        ScopedPlatform scope(platform);
+
+        DebloatWindow& w = open_window();
+        QTest::mouseClick(preset(w, "recommended"), Qt::LeftButton);
+        QTest::mouseClick(row(w, "paint")->label, Qt::LeftButton);
+        strip_and_continue();
+        QTRY_VERIFY(!w.removal_running());
+        const QString expected = status.contains(' ') ? status : text(status.toUtf8().constData());
+        if (status.endsWith(": ")) {
+            QVERIFY2(w.count->text().startsWith(expected), qPrintable(w.count->text()));
+            QVERIFY(w.count->text().size() > expected.size());  // the system's own message follows
+        } else {
+            QCOMPARE(w.count->text(), expected);
+        }
+        // However long the message, the window keeps its size and the line its place.
+        QTest::qWait(50);  // the layout settles
+        QCOMPARE(w.size(), QSize(760, 761));
+        QVERIFY(w.centralWidget()->geometry().contains(w.count->geometry()));
+        QVERIFY2(w.count->minimumSizeHint().width() <= w.count->width(), "the message is cut");
+        QVERIFY2(w.count->heightForWidth(w.count->width()) <= w.count->height(), "the message is cut");
+        QCOMPARE(int(w._selected_keys.size()), kept ? 33 : 0);
+        QCOMPARE(row(w, "paint")->isChecked(), kept);
+        QCOMPARE(row(w, "copilot")->isChecked(), kept);
+        QVERIFY(preset(w, "custom")->isChecked());
+        QCOMPARE(readStandInCalls(bin).size(), machine == "sim" ? 1 : 0);
+    }
+
+    void nothing_runs_data()
+    {
+        QTest::addColumn<QString>("answer");  // none (nothing ticked), cancel, escape, close
+        QTest::newRow("empty selection") << "none";
+        QTest::newRow("cancel") << "cancel";
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("dialog closed") << "close";
+    }
+
+    void nothing_runs()
+    {
+        QFETCH(QString, answer);
+        ScopedPlatform scope(machine);
+        DebloatWindow& w = open_window();
+        if (answer != "none")
+            QTest::mouseClick(preset(w, "minimal"), Qt::LeftButton);
+        const QString before = w.count->text();
+        bool asked = false;
+        debloat_test::answer_confirmation(&w, [&](QDialog* d) {
+            asked = true;
+            if (answer == "cancel")
+                debloat_test::dialog_button(d, text("cancel"))->click();
+            else if (answer == "escape")
+                QTest::keyClick(d, Qt::Key_Escape);
+            else
+                d->close();
+        });
+        QTest::mouseClick(w.strip, Qt::LeftButton);
+        QCOMPARE(asked, answer != "none");
+        QVERIFY(!w.removal_running());
+        QCOMPARE(w.count->text(), answer == "none" ? text("select_app") : before);
+        QCOMPARE(int(w._selected_keys.size()), answer == "none" ? 0 : 6);
+        QVERIFY(readStandInCalls(bin).isEmpty());
+        if (answer == "none") {
+            // A removal message stays only until the count is next written.
+            w.apply_theme("light", "ita");
+            QCOMPARE(w.count->text(), QStringLiteral("0 app selezionate per la rimozione"));
+        }
+        for (QDialog* d : w.findChildren<QDialog*>())
+            QVERIFY(!d->isVisible());
+    }
+
+    void while_it_runs_and_when_hidden()
+    {
+        ScopedPlatform scope(machine);
+        QVERIFY(setStandInBehaviour(bin, "powershell", "sleep_ms=1500\n"));
+        DebloatWindow& w = open_window();
+        QTest::mouseClick(preset(w, "minimal"), Qt::LeftButton);
+        strip_and_continue();
+        QVERIFY(w.removal_running());
+        QCOMPARE(w.count->text(), text("debloat_running"));
+        QVERIFY(!w.strip->isEnabled());
+        for (const auto& [name, button] : w.preset_buttons)
+            QVERIFY(!button->isEnabled());
+        QVERIFY(!w.scroll->widget()->isEnabled());  // the ticks stay what is being removed
+        QTest::mouseClick(row(w, "paint")->label, Qt::LeftButton);
+        QVERIFY(!row(w, "paint")->isChecked());
+        // A switch of language while it runs keeps saying so.
+        w.apply_theme("dark", "ita");
+        QCOMPARE(w.count->text(), TEXTS().at("ita")["debloat_running"]);
+
+        // Closed while it runs: the outcome is there when the window is opened again.
+        w.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.removal_running(), 10000);
+        QVERIFY(!w.isVisible());
+        w.apply_theme("light", "eng");  // what each opening does first
+        w.show();
+        QCOMPARE(w.count->text(), text("debloat_completed"));
+        QVERIFY(w.strip->isEnabled());
+        QVERIFY(w.scroll->widget()->isEnabled());
+        QVERIFY(w._selected_keys.isEmpty());
+        QCOMPARE(readStandInCalls(bin).size(), 1);
+    }
+
+    void destroying_the_window_waits_for_the_run()
+    {
+        ScopedPlatform scope(machine);
+        QVERIFY(setStandInBehaviour(bin, "powershell", "sleep_ms=600\n"));
+        open_window();
+        QTest::mouseClick(preset(*window, "minimal"), Qt::LeftButton);
+        strip_and_continue();
+        QVERIFY(window->removal_running());
+        QTRY_COMPARE(readStandInCalls(bin).size(), 1);  // PowerShell has started
+        QElapsedTimer clock;
+        clock.start();
+        window.reset();
+        // The run was neither cut nor left behind: the stand-in slept its full time.
+        QVERIFY2(clock.elapsed() >= 400, qPrintable(QString::number(clock.elapsed())));
+    }
+};
+
+QTEST_MAIN(TestDebloatRemoval)
+#include "test_debloat_removal.moc"
