@@ -1,0 +1,286 @@
+// The Gaming Mode page's construction states, game list, manual choice, profiles and theme.
+
+#include "boost/boost_page.h"
+#include "core/paths.h"
+#include "gaming/gaming_mode_page.h"
+#include "platform/testing/fake_platform_builder.h"
+#include "widgets/responsive_check_option.h"
+#include "widgets/themed_check_indicator.h"
+#include "widgets/zaruza_combo_box.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace zaruza;
+using namespace zaruza::platform;
+using namespace zaruza::platform::testing;
+
+namespace {
+
+QStringList ticks(const GamingModePage& page)
+{
+    QStringList keys;
+    for (const auto& [key, row] : page.options)
+        if (row->isChecked())
+            keys << key;
+    return keys;
+}
+
+QStringList checkedProfiles(const GamingModePage& page)
+{
+    QStringList keys;
+    for (const auto& [key, button] : page.profile_buttons)
+        if (button->isChecked())
+            keys << key;
+    return keys;
+}
+
+}  // namespace
+
+class TestGamingModePage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    FakePlatformBuilder m_fakes;
+    std::unique_ptr<ScopedPlatform> m_scope;
+    int m_scans = 0;
+
+    QString sessionFile() const { return m_dir.filePath("zaruza_gaming_session.json"); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        set_base_for_testing(m_dir.path());
+        m_fakes.files().addFileOfSize("C:\\Games\\A\\a.exe", 10);
+        m_fakes.files().addFileOfSize("C:\\Games\\B\\b.exe", 10);
+        m_scope = std::make_unique<ScopedPlatform>(m_fakes.build());
+        GamingModePage::game_discovery() = [this](const GameLibraryScanner::Cancel&) {
+            ++m_scans;
+            return GameList{{"Alpha", "C:\\Games\\A\\a.exe", "Steam", "steam://rungameid/1"},
+                            {"Beta", "C:\\Games\\B\\b.exe", "Epic", ""}};
+        };
+    }
+
+    void cleanup() { QFile::remove(sessionFile()); }
+
+    void construction_data()
+    {
+        QTest::addColumn<bool>("autoScan");
+        QTest::addColumn<QByteArray>("record");  // empty: no file
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("startCaption");
+        QTest::addColumn<QString>("comboItem");
+        QTest::addColumn<bool>("active");
+
+        const QString detecting = QString::fromUtf8("Rilevamento giochi in corso…");
+        const QString recovery = "The previous session did not finish: press Restore session.";
+        QTest::newRow("scan, no record") << true << QByteArray() << "Select a game and start the session."
+                                         << "START GAMING MODE" << detecting << false;
+        QTest::newRow("scan, preparing") << true << QByteArray(R"({"state": "preparing"})") << recovery
+                                         << "RESTORE SESSION" << detecting << false;
+        QTest::newRow("scan, active") << true << QByteArray(R"({"state": "active"})") << recovery << "RESTORE SESSION"
+                                      << detecting << true;
+        QTest::newRow("scan, foreign state") << true << QByteArray(R"({"state": "done"})")
+                                             << "Select a game and start the session." << "START GAMING MODE" << detecting
+                                             << false;
+        QTest::newRow("manual, no record") << false << QByteArray() << "Press Browse to manually register a game."
+                                           << "START GAMING MODE" << "Automatic detection disabled" << false;
+        QTest::newRow("manual, active") << false << QByteArray(R"({"state": "active"})")
+                                        << "Press Browse to manually register a game." << "RESTORE SESSION"
+                                        << "Automatic detection disabled" << true;
+        QTest::newRow("manual, malformed file") << false << QByteArray("{\"state\": ")
+                                                << "Press Browse to manually register a game." << "START GAMING MODE"
+                                                << "Automatic detection disabled" << false;
+    }
+
+    void construction()
+    {
+        QFETCH(bool, autoScan);
+        QFETCH(QByteArray, record);
+        QFETCH(QString, status);
+        QFETCH(QString, startCaption);
+        QFETCH(QString, comboItem);
+        QFETCH(bool, active);
+        if (!record.isEmpty()) {
+            QFile f(sessionFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(record);
+        }
+        BoostPage boost;
+        GamingModePage page(&boost, Settings(Json{{"language", "eng"}, {"gaming_profile", "custom"}, {"auto_game_scan", autoScan}}));
+        page.apply(THEMES().light, TEXTS().at("eng"));
+        QCOMPARE(page.status->text(), status);
+        QCOMPARE(page.start_btn->text(), startCaption);
+        QCOMPARE(page.game_combo->count(), 1);
+        QCOMPARE(page.game_combo->itemText(0), comboItem);
+        QCOMPARE(page.game_combo->isEnabled(), autoScan);
+        QCOMPARE(page.is_active(), active);
+        QCOMPARE(ticks(page), QStringList{});
+        QCOMPARE(checkedProfiles(page), QStringList{"custom"});
+        QVERIFY(!page.timer->isActive());
+        QCOMPARE(page.views->currentIndex(), 0);
+        const int before = m_scans;
+        QTest::qWait(300);
+        QCOMPARE(m_scans - before, autoScan ? 1 : 0);
+        if (autoScan) {
+            QTRY_VERIFY(!page._scan_busy);
+            QCOMPARE(page.game_combo->count(), 2);
+        }
+        page.record.reset();  // nothing to restore at the end of the test
+    }
+
+    void defaultsWithoutSettings()
+    {
+        BoostPage boost;
+        GamingModePage page(&boost);
+        QCOMPARE(page.texts, &TEXTS().at("ita"));
+        QCOMPARE(page.profile, QStringLiteral("recommended"));
+        QCOMPARE(ticks(page), (QStringList{"cpu", "gpu", "priority", "apps"}));
+    }
+
+    void gamesFound_data()
+    {
+        QTest::addColumn<GameList>("games");
+        QTest::addColumn<bool>("firstExists");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("status");
+        const GameList three{{"Alpha", "C:\\Games\\A\\a.exe", "Steam", ""},
+                             {"Gone", "C:\\Games\\Gone\\g.exe", "Epic", ""},
+                             {"Beta", "C:\\Games\\B\\b.exe", "GOG", ""}};
+        const GameList missingFirst{three[1], three[0], three[2]};
+        QTest::newRow("three, first present")
+            << three << true << QStringList{"Alpha  \u00B7  Steam", "Gone  \u00B7  Epic", "Beta  \u00B7  GOG"}
+            << "C:\\Games\\A\\a.exe" << "3 games detected. Select a title and start the session.";
+        QTest::newRow("three, first missing")
+            << missingFirst << false << QStringList{"Gone  \u00B7  Epic", "Alpha  \u00B7  Steam", "Beta  \u00B7  GOG"}
+            << "" << "3 games detected. Select a title and start the session.";
+        QTest::newRow("none") << GameList{} << false << QStringList{"No games detected automatically"} << ""
+                              << "No games detected. You can select one with Browse.";
+    }
+
+    void gamesFound()
+    {
+        QFETCH(GameList, games);
+        QFETCH(QStringList, items);
+        QFETCH(QString, target);
+        QFETCH(QString, status);
+        BoostPage boost;
+        GamingModePage page(&boost, Settings(Json{{"language", "eng"}, {"auto_game_scan", false}}));
+        page.apply(THEMES().light, TEXTS().at("eng"));
+        page._scan_busy = true;
+        page._games_found(games);
+        QVERIFY(!page._scan_busy);
+        QStringList shown;
+        for (int i = 0; i < page.game_combo->count(); ++i)
+            shown << page.game_combo->itemText(i);
+        QCOMPARE(shown, items);
+        QCOMPARE(page.game_combo->isEnabled(), !games.isEmpty());
+        QCOMPARE(page.target_exe, target);
+        QCOMPARE(page.status->text(), status);
+        // A placeholder or no item selects nothing.
+        page._game_selected(-1);
+        QCOMPARE(page.target_exe, target);
+    }
+
+    void manualChoice()
+    {
+        BoostPage boost;
+        GamingModePage page(&boost, Settings(Json{{"language", "eng"}, {"auto_game_scan", false}}));
+        page.apply(THEMES().light, TEXTS().at("eng"));
+        QStringList answers{"", "C:/Games/My.Game.exe", "D:/Other/second.exe"};
+        GamingModePage::open_file_dialog() = [&answers](QWidget*, const QString& caption, const QString& filter) {
+            Q_ASSERT(caption == "Select the game" && filter == "Windows programs (*.exe)");
+            return answers.takeFirst();
+        };
+        page._choose_game();  // cancelled
+        QVERIFY(page.target_exe.isEmpty());
+        QCOMPARE(page.game_combo->count(), 1);
+        page._choose_game();
+        page._choose_game();
+        QCOMPARE(page.target_exe, QStringLiteral("D:\\Other\\second.exe"));
+        QCOMPARE(page.game_combo->itemText(0), QStringLiteral("second  \u00B7  Manual"));
+        QCOMPARE(page.game_combo->itemText(1), QStringLiteral("My.Game  \u00B7  Manual"));
+        QCOMPARE(page.game_combo->currentIndex(), 0);
+        QVERIFY(page.game_combo->isEnabled());
+        QCOMPARE(page.selected_game, (GameEntry{"second", "D:\\Other\\second.exe", "Manual", ""}));
+        QCOMPARE(page.status->text(), QStringLiteral("Game selected. ZARUZA will apply the profile before launch."));
+        // A name that is markup shows as text.
+        QCOMPARE(page.status->textFormat(), Qt::PlainText);
+        QCOMPARE(page.active_game->textFormat(), Qt::PlainText);
+        QCOMPARE(page.active_details->textFormat(), Qt::PlainText);
+    }
+
+    void profiles_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("action");  // "untick:<key>" or "profile:<key>"
+        QTest::addColumn<QStringList>("ticks");
+        QTest::addColumn<QStringList>("checked");
+        QTest::newRow("unticking makes it custom")
+            << "extreme" << "untick:network" << QStringList{"cpu", "gpu", "priority", "apps", "memory"} << QStringList{"custom"};
+        QTest::newRow("recommended after extreme")
+            << "extreme" << "profile:recommended" << QStringList{"cpu", "gpu", "priority", "apps"} << QStringList{"recommended"};
+        QTest::newRow("the checked button clicked again")
+            << "minimal" << "click:minimal" << QStringList{"cpu", "gpu", "priority"} << QStringList{"minimal"};
+        QTest::newRow("an unknown key keeps the ticks")
+            << "minimal" << "profile:turbo" << QStringList{"cpu", "gpu", "priority"} << QStringList{};
+    }
+
+    void profiles()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, action);
+        
+        BoostPage boost;
+        GamingModePage page(&boost, Settings(Json{{"gaming_profile", start.toStdString()}, {"auto_game_scan", false}}));
+        const QString verb = action.section(':', 0, 0);
+        const QString key = action.section(':', 1);
+        if (verb == "untick")
+            page.option(key)->setChecked(false);
+        else if (verb == "click")
+            page.profile_button(key)->click();
+        else
+            page._apply_profile(key);
+        QTEST(ticks(page), "ticks");
+        QTEST(checkedProfiles(page), "checked");
+    }
+
+    void accents_data()
+    {
+        QTest::addColumn<int>("table");  // 0 light, 1 dark, 2 signature, 3 a copy of signature
+        QTest::addColumn<QString>("accent");
+        QTest::addColumn<QString>("onAccent");
+        QTest::newRow("light") << 0 << THEMES().light.primary << "#FFFFFF";
+        QTest::newRow("dark") << 1 << THEMES().dark.ring << "#FFFFFF";
+        QTest::newRow("signature") << 2 << THEMES().signature.green << "#10122A";
+        QTest::newRow("an equal copy of signature") << 3 << THEMES().signature.primary << "#FFFFFF";
+    }
+
+    void accents()
+    {
+        QFETCH(int, table);
+        QFETCH(QString, accent);
+        QFETCH(QString, onAccent);
+        static const ThemeColors copy = THEMES().signature;
+        const ThemeColors* tables[] = {&THEMES().light, &THEMES().dark, &THEMES().signature, &copy};
+        BoostPage boost;
+        GamingModePage page(&boost, Settings(Json{{"auto_game_scan", false}}));
+        page.apply(*tables[table], TEXTS().at("eng"));
+        const QString sheet = page.start_btn->styleSheet();
+        QVERIFY2(sheet.contains("background:" + accent + "; color:" + onAccent), qPrintable(sheet));
+        QVERIFY(sheet.contains("font:700 9pt '"));
+        QCOMPARE(page.browse_btn->styleSheet(), sheet);
+        QVERIFY(page.active_state->styleSheet().contains("color:" + tables[table]->green));
+        QVERIFY(page.profile_buttons[0].second->styleSheet().contains("border-color:" + tables[table]->primary + "; font-weight:700"));
+        QCOMPARE(page.profile_buttons[0].second->text(), QStringLiteral("Minimal"));
+        QCOMPARE(page.profile_buttons[2].second->text(), QStringLiteral("Extreme"));
+    }
+};
+
+QTEST_MAIN(TestGamingModePage)
+#include "test_gaming_mode_page.moc"
