@@ -1,6 +1,7 @@
 #include "boost/boost_page.h"
 
 #include "core/fonts.h"
+#include "widgets/widget_fonts.h"
 #include "core/ui_scale.h"
 #include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"

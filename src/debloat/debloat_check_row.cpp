@@ -1,6 +1,7 @@
 #include "debloat/debloat_check_row.h"
 
 #include "core/fonts.h"
+#include "widgets/widget_fonts.h"
 #include "core/ui_scale.h"
 #include "widgets/themed_check_indicator.h"
 

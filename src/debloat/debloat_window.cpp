@@ -1,7 +1,7 @@
 #include "debloat/debloat_window.h"
 
 #include "core/docking.h"
-#include "core/geometry.h"
+#include "widgets/geometry.h"
 #include "core/texts.h"
 #include "core/themes.h"
 #include "core/ui_scale.h"

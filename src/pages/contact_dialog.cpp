@@ -1,7 +1,8 @@
 #include "pages/contact_dialog.h"
 
 #include "core/fonts.h"
-#include "core/geometry.h"
+#include "widgets/widget_fonts.h"
+#include "widgets/geometry.h"
 #include "core/ui_scale.h"
 #include "pages/page_sheets.h"
 #include "pages/support_addresses.h"

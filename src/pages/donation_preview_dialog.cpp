@@ -1,6 +1,6 @@
 #include "pages/donation_preview_dialog.h"
 
-#include "core/geometry.h"
+#include "widgets/geometry.h"
 #include "core/ui_scale.h"
 #include "pages/page_sheets.h"
 #include "pages/support_addresses.h"

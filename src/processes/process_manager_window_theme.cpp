@@ -1,7 +1,7 @@
 // The window's texts and colours.
 #include "processes/process_manager_window.h"
 
-#include "core/geometry.h"
+#include "widgets/geometry.h"
 #include "core/texts.h"
 #include "core/themes.h"
 #include "core/ui_scale.h"

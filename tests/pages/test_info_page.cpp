@@ -4,7 +4,8 @@
 #include "../widgets/kit_asset_fixture.h"
 
 #include "core/fonts.h"
-#include "core/geometry.h"
+#include "widgets/widget_fonts.h"
+#include "widgets/geometry.h"
 #include "core/paths.h"
 #include "core/texts.h"
 #include "core/themes.h"

@@ -2,6 +2,7 @@
 // line and its colours, and the captions and sheets of a theme and language.
 
 #include "core/fonts.h"
+#include "widgets/widget_fonts.h"
 #include "core/json_file.h"
 #include "core/settings.h"
 #include "core/texts.h"
