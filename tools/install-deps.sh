@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libgl-dev nlohmann-json3-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-open-sans
 )
 [ "${1:-}" = "--run" ] && packages+=(libxkbcommon-x11-0)
 

@@ -132,39 +132,53 @@ bool HealthCard::take_result(const HealthResult& taken)
 void HealthCard::render(const ThemeColors& c, const TextTable& t)
 {
     const HealthCardView view = health_card_view(result, c, t);
+    good->setToolTip(QString());
     fit_state(view.text);
     good->setStyleSheet(QStringLiteral("color:") + view.color + QStringLiteral("; border:none;"));
     icon->setColor(view.color);
     setToolTip(view.tooltip);
     icon->setToolTip(QString());
     label->setToolTip(QString());
-    good->setToolTip(QString());
     setStyleSheet(with_health_tooltip(styleSheet(), health_tooltip_style(view.color, c)));
 }
 
 void HealthCard::fit_state(const QString& text)
 {
     // The card has a fixed width; a long state word (such as the Italian "checking" text) is
-    // set smaller, down to 7.5 points, then on two lines (down to 7 points), and only then shortened, so it is
-    // never cut off. The tool tip always carries the full text.
+    // set smaller, down to 7.5 points, then on two lines (down to 7 points, with a pixel of the
+    // card's top and bottom margins given to the text), and only then shortened, with the
+    // whole word as the state's tool tip, so it is never cut off.
     QFont font = good->font();
     font.setFamily(UI_FONT_FAMILY());
     QLayout* card = layout();
-    const QMargins margins = card ? card->contentsMargins() : QMargins();
+    QMargins margins = card ? card->contentsMargins() : QMargins();
+    margins.setTop(margins.top() + m_margin_trim);
+    margins.setBottom(margins.bottom() + m_margin_trim);
     const int spacing = card ? std::max(0, card->spacing()) : 0;
     const int width = std::max(1, this->width() - margins.left() - margins.right() - icon->width() - spacing);
-    const int height = this->height() - margins.top() - margins.bottom() - QFontMetrics(label->font()).height();
+    const int caption_height = std::max(QFontMetrics(label->font()).height(), label->sizeHint().height());
+    const auto set_trim = [&](int trim) {
+        m_margin_trim = trim;
+        if (card)
+            card->setContentsMargins(margins.left(), margins.top() - trim, margins.right(), margins.bottom() - trim);
+    };
     const auto fits = [&](bool wrap) {
-        const QFontMetrics metrics(font);
         if (!wrap)
-            return metrics.horizontalAdvance(text) <= width;
-        const QRect box = metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, text);
-        return box.width() <= width && box.height() <= height;
+            return QFontMetrics(font).horizontalAdvance(text) <= width;
+        // One pixel is kept: the layout may give the caption row a pixel more than its line.
+        const int height = this->height() - margins.top() - margins.bottom() + 2 - caption_height - 1;
+        // The label's own measure of the height it needs, as it will lay the text out.
+        good->setFont(font);
+        good->setWordWrap(true);
+        good->setText(text);
+        const QRect box = QFontMetrics(font).boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, text);
+        return box.width() <= width && good->heightForWidth(width) <= height;
     };
     for (const bool wrap : {false, true}) {
         for (double size = ui_pt(10); size >= (wrap ? 7.0 : 7.5); size -= 0.25) {
             font.setPointSizeF(size);
             if (fits(wrap)) {
+                set_trim(wrap ? 1 : 0);
                 good->setFont(font);
                 good->setWordWrap(wrap);
                 good->setText(text);
@@ -172,10 +186,13 @@ void HealthCard::fit_state(const QString& text)
             }
         }
     }
+    set_trim(0);
     font.setPointSizeF(7.5);
     good->setFont(font);
     good->setWordWrap(false);
-    good->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+    good->setText(shown);
+    good->setToolTip(shown == text ? QString() : text);
 }
 
 }  // namespace zaruza

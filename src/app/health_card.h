@@ -59,6 +59,8 @@ public:
 
 private:
     void fit_state(const QString& text);
+
+    int m_margin_trim = 0;  // pixels taken off the top and bottom margins for a wrapped state
 };
 
 }  // namespace zaruza

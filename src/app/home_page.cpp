@@ -160,6 +160,24 @@ void HomePage::apply(const ThemeColors& c, const TextTable& t)
     }
 }
 
+void HomePage::fit_card_area()
+{
+    int rows_height = 0;
+    for (int row = 0; row < cards_grid->rowCount(); ++row) {
+        int tallest = 0;
+        for (int column = 0; column < cards_grid->columnCount(); ++column) {
+            if (QLayoutItem* item = cards_grid->itemAtPosition(row, column); item && item->widget())
+                tallest = std::max(tallest, item->widget()->minimumHeight());
+        }
+        rows_height += tallest;
+    }
+    const QMargins m = cards_grid->contentsMargins();
+    const int needed = rows_height + std::max(0, cards_grid->rowCount() - 1) * cards_grid->verticalSpacing() + m.top()
+        + m.bottom();
+    if (cards_host->minimumHeight() < needed)
+        cards_host->setFixedHeight(needed);
+}
+
 void HomePage::normalize_card_widths()
 {
     if (!cards_host || cards_host->width() <= 0)

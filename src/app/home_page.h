@@ -35,6 +35,9 @@ public:
 
     void apply(const ThemeColors& colors, const TextTable& texts) override;
 
+    // Makes the card area at least as high as its two rows of cards and their gap, which the
+    // rounding of scaled sizes may have made one pixel more than the scaled area.
+    void fit_card_area();
     // Gives both card columns the same width, whatever the texts ask for.
     void normalize_card_widths();
 

@@ -133,6 +133,7 @@ MainWindow::MainWindow(Settings prepared) : QMainWindow(nullptr), preferences(st
     }
     if (mode == u"compact")
         home->overview->setFixedHeight(home->overview->minimumHeight() + 1);
+    home->fit_card_area();
 
     QTimer::singleShot(0, this, [this] { _align_settings_footer(); });
     QTimer::singleShot(0, this, [this] { _align_info_footer(); });

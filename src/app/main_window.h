@@ -159,6 +159,7 @@ private:
 
     QVBoxLayout* m_root = nullptr;
     LogoWidget* m_logo = nullptr;
+    QWidget* m_header = nullptr;
     LanguageButton* m_language = nullptr;
     QFrame* m_theme_group = nullptr;
     ThemeButton* m_sun = nullptr;

@@ -22,6 +22,7 @@
 #include "widgets/logo_widget.h"
 #include "widgets/sidebar_nav_row.h"
 #include "widgets/theme_button.h"
+#include "widgets/text_fitting.h"
 #include "widgets/themed_page.h"
 #include "widgets/window_controls.h"
 
@@ -209,6 +210,7 @@ QWidget* MainWindow::_build_header(QWidget* parent)
     connect(m_moon, &QToolButton::clicked, this, [this] { set_theme(QStringLiteral("dark")); });
     connect(m_sig, &QToolButton::clicked, this, [this] { set_theme(QStringLiteral("signature")); });
     header->addWidget(m_theme_group);
+    m_header = header_host;
     return header_host;
 }
 
@@ -273,6 +275,10 @@ void MainWindow::apply_theme()
     QTimer::singleShot(0, this, [this] {
         if (QWidget* central = centralWidget())
             fit_button_texts(central);
+        // Then whatever still does not fit in the frame and on the home page is set smaller or
+        // shortened (with its whole text as tool tip), never cut.
+        for (QWidget* part : {static_cast<QWidget*>(sidebar), m_header, static_cast<QWidget*>(home)})
+            fit_single_line_texts(part);
     });
     QTimer::singleShot(0, this, [this] { _normalize_home_card_widths(); });
 }

@@ -21,7 +21,8 @@ void ArrowButton::apply(const ThemeColors& colors)
     update_sheet();
 }
 
-int ArrowButton::corner_radius() const { return qMin(14, qMin(width(), height()) / 2); }
+// Half the side at every scale, so the button is always a circle.
+int ArrowButton::corner_radius() const { return qMin(width(), height()) / 2; }
 
 void ArrowButton::update_sheet()
 {

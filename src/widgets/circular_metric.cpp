@@ -3,6 +3,7 @@
 #include "core/ui_scale.h"
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 #include <QRectF>
@@ -54,13 +55,25 @@ void CircularMetric::paintEvent(QPaintEvent*)
     painter.drawArc(ring, 1440, -span);
 
     painter.setPen(QPen(QColor(colors->text)));
-    QFont font = ui_font(8, QFont::DemiBold);
-    painter.setFont(font);
-    painter.drawText(QRectF(0, 19, w, 15), Qt::AlignCenter, display_label);
-    font.setPointSizeF(ui_pt(9));
-    font.setWeight(QFont::Bold);
-    painter.setFont(font);
-    painter.drawText(QRectF(0, 34, w, 16), Qt::AlignCenter, QString::number(value) + QLatin1Char('%'));
+    // Caption and value sit together in the middle of the ring at every size, each set smaller
+    // when it would otherwise reach the ring (the widest chord inside the track).
+    const double inner = std::max(1.0, ring.width() - 5 - 4);
+    QFont caption_font = ui_font(8, QFont::DemiBold);
+    QFont value_font = ui_font(9, QFont::Bold);
+    const QString value_text = QString::number(value) + QLatin1Char('%');
+    const auto shrink_to_fit = [inner](QFont& font, const QString& text) {
+        while (font.pointSizeF() > 4.0 && QFontMetricsF(font).horizontalAdvance(text) > inner * 0.9)
+            font.setPointSizeF(font.pointSizeF() - 0.25);
+    };
+    shrink_to_fit(caption_font, display_label);
+    shrink_to_fit(value_font, value_text);
+    const double caption_height = QFontMetricsF(caption_font).height();
+    const double value_height = QFontMetricsF(value_font).height();
+    const double top = ring.center().y() - (caption_height + value_height) / 2.0;
+    painter.setFont(caption_font);
+    painter.drawText(QRectF(0, top, w, caption_height), Qt::AlignCenter, display_label);
+    painter.setFont(value_font);
+    painter.drawText(QRectF(0, top + caption_height, w, value_height), Qt::AlignCenter, value_text);
 }
 
 }  // namespace zaruza

@@ -9,6 +9,7 @@
 #include "widgets/icon_label.h"
 
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -106,6 +107,44 @@ void FeatureCard::keyPressEvent(QKeyEvent* event)
     }
 }
 
+void FeatureCard::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    fit_description();
+}
+
+void FeatureCard::fit_description()
+{
+    const int room = desc->contentsRect().width();
+    if (room <= 0 || m_desc_text.isEmpty())
+        return;
+    const int height_room = std::max(desc->height(), desc->minimumHeight());
+    QFont font = m_desc_font;
+    const double floor = std::max(6.5, 6.5 * UI_SCALE());
+    QString text;
+    for (;;) {
+        const QFontMetrics metrics(font);
+        const QStringList lines = m_desc_text.split(QLatin1Char('\n'));
+        text.clear();
+        for (int i = 0; i < lines.size(); ++i) {
+            text += lines[i];
+            if (i + 1 < lines.size())
+                text += metrics.horizontalAdvance(lines[i]) <= room ? QLatin1Char('\n') : QLatin1Char(' ');
+        }
+        int widest_word = 0;
+        for (const QString& word : QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widest_word = std::max(widest_word, metrics.horizontalAdvance(word));
+        const int wrapped_height = metrics.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, text).height();
+        if ((widest_word <= room && wrapped_height <= height_room) || font.pointSizeF() <= floor)
+            break;
+        font.setPointSizeF(std::max(floor, font.pointSizeF() - 0.25));
+    }
+    if (desc->font() != font)
+        desc->setFont(font);
+    if (desc->text() != text)
+        desc->setText(text);
+}
+
 void FeatureCard::apply(const ThemeColors& colors, const TextTable& texts)
 {
     setStyleSheet(QStringLiteral("QFrame#featureCard { background:") + colors.card +
@@ -131,7 +170,10 @@ void FeatureCard::apply(const ThemeColors& colors, const TextTable& texts)
 
     title->setText(texts[key]);
     title->setStyleSheet(QStringLiteral("color:") + colors.text + QStringLiteral("; border:none;"));
-    desc->setText(texts[key + QStringLiteral("_desc")]);
+    m_desc_text = texts[key + QStringLiteral("_desc")];
+    m_desc_font = desc->font();
+    desc->setText(m_desc_text);
+    fit_description();
     desc->setStyleSheet(QStringLiteral("color:") + colors.muted + QStringLiteral("; border:none;"));
 
     arrow->apply(colors);

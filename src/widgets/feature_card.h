@@ -3,6 +3,7 @@
 #include "core/texts.h"
 #include "core/themes.h"
 
+#include <QFont>
 #include <QFrame>
 #include <QString>
 
@@ -37,9 +38,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void _set_pressed(bool pressed);
+    // Lays the description out for the width it has: a hard line break stays only after a
+    // line that fits; a word wider than the room, or more lines than the room holds, sets
+    // the description smaller.
+    void fit_description();
+
+    QString m_desc_text;
+    QFont m_desc_font;
 
     bool _pressed = false;
 };

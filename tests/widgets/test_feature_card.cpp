@@ -180,7 +180,8 @@ void TestFeatureCard::arrow_stays_round_when_scaled_down()
     arrow.setFixedSize(25, 25);
     QVERIFY(arrow.styleSheet().contains("border-radius:12px"));
     arrow.setFixedSize(32, 32);
-    QVERIFY(arrow.styleSheet().contains("border-radius:14px"));
+    // The large scale makes it 32 px: still a circle.
+    QVERIFY(arrow.styleSheet().contains("border-radius:16px"));
 }
 
 QTEST_MAIN(TestFeatureCard)

@@ -1,0 +1,145 @@
+// Every text of the sidebar, the header and the home page fits its room in every language at
+// every scale, whatever face the machine draws: a text is either shown whole or shortened
+// with its whole text as tool tip, never cut by its own box or by its parent.
+
+#include "app_test_support.h"
+
+#include "app/home_page.h"
+#include "app/main_window.h"
+#include "core/texts.h"
+#include "widgets/arrow_button.h"
+#include "widgets/feature_card.h"
+
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace zaruza;
+
+namespace {
+
+// Where widget's text would be cut: an empty text when it fits.
+QString cut_reason(const QWidget* widget, const QString& text, bool wrapped, int extra)
+{
+    const QFontMetrics metrics = widget->fontMetrics();
+    const QRect room = widget->contentsRect();
+    const QString plain = QString(text).remove(QLatin1Char('&'));
+    if (wrapped) {
+        // The label's own measure of the height its wrapped text needs at this width.
+        const int needed = widget->heightForWidth(widget->width()) - (widget->height() - room.height());
+        if (needed > room.height())
+            return QStringLiteral("%1 px of text in %2 px of height").arg(needed).arg(room.height());
+        for (const QString& word : QString(plain).replace(QLatin1Char('\n'), QLatin1Char(' ')).split(u' ', Qt::SkipEmptyParts)) {
+            if (metrics.horizontalAdvance(word) > room.width())
+                return QStringLiteral("the word \"%1\" is wider than %2 px").arg(word).arg(room.width());
+        }
+    } else {
+        for (const QString& line : plain.split(QLatin1Char('\n'))) {
+            const int advance = metrics.horizontalAdvance(line) + extra;
+            if (advance > room.width())
+                return QStringLiteral("%1 px of text in %2 px").arg(advance).arg(room.width());
+        }
+    }
+    // The parent must show the whole box: a layout may hand a child more than its parent has.
+    if (const QWidget* parent = widget->parentWidget()) {
+        const QRect shown = parent->rect();
+        const QRect box = room.translated(widget->pos());
+        if (box.left() < shown.left() || box.right() > shown.right())
+            return QStringLiteral("its box %1..%2 leaves its parent's 0..%3")
+                .arg(box.left()).arg(box.right()).arg(shown.right());
+    }
+    if (text.contains(QChar(0x2026)) && widget->toolTip().isEmpty())
+        return QStringLiteral("shortened without its whole text as tool tip");
+    return QString();
+}
+
+}  // namespace
+
+class TestEveryTextFits : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase() { QVERIFY(app_test::enter_program_folder(dir)); }
+
+    void texts_fit_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("scale");
+        for (const QString& language : TextTables::codes()) {
+            for (const char* scale : {"compact", "standard", "large"})
+                QTest::newRow(qPrintable(language + u' ' + QLatin1String(scale))) << language << QString::fromLatin1(scale);
+        }
+    }
+
+    void texts_fit()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, scale);
+        auto window = app_test::make_window(
+            dir, QStringLiteral("{\"language\": \"%1\", \"ui_scale\": \"%2\"}").arg(language, scale).toUtf8());
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(50);  // the fitting passes run from zero-delay single shots
+
+        QStringList faults;
+        const QList<QWidget*> parts{window->sidebar, window->page_title->parentWidget(), window->home};
+        for (QWidget* part : parts) {
+            for (QLabel* label : part->findChildren<QLabel*>()) {
+                if (!label->isVisible() || label->text().isEmpty() || !label->pixmap().isNull())
+                    continue;
+                const QString reason = cut_reason(label, label->text(), label->wordWrap(), 0);
+                if (!reason.isEmpty())
+                    faults << QStringLiteral("label \"%1\": %2").arg(label->text(), reason);
+            }
+            for (QAbstractButton* button : part->findChildren<QAbstractButton*>()) {
+                if (!button->isVisible() || button->text().trimmed().size() <= 1)
+                    continue;
+                int extra = 8;  // the padding the buttons' sheets give at least
+                if (!button->icon().isNull())
+                    extra += button->iconSize().width();
+                const QString reason = cut_reason(button, button->text(), false, extra);
+                if (!reason.isEmpty())
+                    faults << QStringLiteral("button \"%1\": %2").arg(button->text(), reason);
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    void arrows_are_circles_and_cards_fit_their_area_data()
+    {
+        QTest::addColumn<QString>("scale");
+        for (const char* scale : {"compact", "standard", "large"})
+            QTest::newRow(scale) << QString::fromLatin1(scale);
+    }
+
+    void arrows_are_circles_and_cards_fit_their_area()
+    {
+        QFETCH(QString, scale);
+        auto window = app_test::make_window(dir, QStringLiteral("{\"ui_scale\": \"%1\"}").arg(scale).toUtf8());
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(50);
+
+        HomePage* home = window->home;
+        const int gap = home->cards_grid->verticalSpacing();
+        QVERIFY(home->cards_host->height() >= home->cards[0]->height() + gap + home->cards[2]->height());
+        for (FeatureCard* card : home->cards) {
+            const QRect in_area(card->mapTo(home->cards_host, QPoint(0, 0)), card->size());
+            QVERIFY2(home->cards_host->rect().contains(in_area), qPrintable(card->key));
+            const QWidget* arrow = card->arrow;
+            QCOMPARE(arrow->width(), arrow->height());
+            QVERIFY2(arrow->styleSheet().contains(QStringLiteral("border-radius:%1px").arg(arrow->width() / 2)),
+                     qPrintable(arrow->styleSheet()));
+        }
+    }
+};
+
+QTEST_MAIN(TestEveryTextFits)
+#include "test_every_text_fits.moc"
