@@ -6,6 +6,7 @@
 
 #include "../app/app_test_support.h"
 
+#include "app/home_page.h"
 #include "cleaner/cleaner_page.h"
 #include "cleaner/cleaner_worker.h"
 #include "core/fonts.h"
@@ -512,7 +513,7 @@ private slots:
 
         window->run_quick_scan();
         QCOMPARE(window->stack->currentWidget(), page);
-        QTRY_VERIFY(window->quick->isEnabled());
+        QTRY_VERIFY(window->home->quick->isEnabled());
         QVERIFY2(page->status->text().startsWith("Quick Scan completed • CPU 12% • RAM 34%"),
                  qPrintable(page->status->text()));
         QCOMPARE(page->summary_space->text(), "Recoverable space: 0.00 MB");
@@ -526,7 +527,7 @@ private slots:
         window->select_nav("home");
         window->run_quick_scan();
         QCOMPARE(window->stack->currentWidget(), page);
-        QVERIFY(window->quick->isEnabled());
+        QVERIFY(window->home->quick->isEnabled());
         QCoreApplication::processEvents();
         QCOMPARE(page->worker, running);
         QCOMPARE(*page->_active_operation, "cleaning");

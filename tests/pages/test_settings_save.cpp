@@ -3,6 +3,7 @@
 
 #include "../app/app_test_support.h"
 
+#include "app/health_card.h"
 #include "app/main_window.h"
 #include "core/settings.h"
 #include "core/texts.h"
@@ -108,11 +109,11 @@ private slots:
             QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("zaruza_settings.tmp"))));
             page->theme_buttons.value(QStringLiteral("signature"))->click();
         } else {
-            window->gaming_page->_session_active = true;
+            window->gaming_page->record = Json{{"state", "active"}};  // a session in progress
             SettingsPage::_set_combo(page->scale_combo, QStringLiteral("large"));
         }
         page->save_btn->click();
-        window->gaming_page->_session_active = false;
+        window->gaming_page->record.reset();
 
         QCOMPARE(read_settings(), before);
         QVERIFY2(page->status->text().startsWith(message) && page->status->text().size() >= message.size(),
@@ -172,7 +173,7 @@ private slots:
         window->stack->setCurrentWidget(page);
         page->layout()->setContentsMargins(0, 0, 0, 2);
         page->layout()->activate();
-        QFrame* health = window->health;
+        QWidget* health = window->health;
         health->move(health->x(), health->y() + (bottom_of(page->copyright) + health_offset - bottom_of(health)));
         QCOMPARE(bottom_of(health), bottom_of(page->copyright) + health_offset);
         if (!info_current) {
