@@ -166,7 +166,6 @@ private:
     ThemeButton* m_moon = nullptr;
     ThemeButton* m_sig = nullptr;
     // Adapters for pages that do not offer the page contract themselves yet.
-    std::vector<std::unique_ptr<ThemedPage>> m_page_adapters;
     QList<ThemedPage*> m_pages;
 };
 

@@ -36,7 +36,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <type_traits>
 
 // The window's frame: sidebar, header and page stack, and the theme and language pass.
 
@@ -53,33 +52,6 @@ const QStringList& NAV_KEYS()
 }
 
 QString nav_icon_path(const QString& key) { return icon_path(key + QStringLiteral(".svg")); }
-
-// Lets a page that has apply(colors, texts) but does not derive from ThemedPage yet take
-// part in the theme and language pass.
-template <class Page>
-class PageAdapter final : public ThemedPage {
-public:
-    explicit PageAdapter(Page* page) : m_page(page) {}
-    void apply(const ThemeColors& colors, const TextTable& texts) override
-    {
-        if (m_page)
-            m_page->apply(colors, texts);
-    }
-
-private:
-    QPointer<Page> m_page;
-};
-
-template <class Page>
-ThemedPage* as_themed(Page* page, std::vector<std::unique_ptr<ThemedPage>>& adapters)
-{
-    if constexpr (std::is_base_of_v<ThemedPage, Page>) {
-        return page;
-    } else {
-        adapters.push_back(std::make_unique<PageAdapter<Page>>(page));
-        return adapters.back().get();
-    }
-}
 
 }  // namespace
 
@@ -239,10 +211,7 @@ void MainWindow::_build_pages(QWidget* parent)
             [this](const Settings& values) { apply_preferences(values); });
     connect(settings_page->library_btn, &QPushButton::clicked, this, [this] { select_nav(QStringLiteral("gaming")); });
 
-    m_pages = {as_themed(home, m_page_adapters),         as_themed(cleaner_page, m_page_adapters),
-               as_themed(boost_page, m_page_adapters),   as_themed(debloat_page, m_page_adapters),
-               as_themed(process_page, m_page_adapters), as_themed(gaming_page, m_page_adapters),
-               as_themed(settings_page, m_page_adapters), as_themed(info_page, m_page_adapters)};
+    m_pages = {home, cleaner_page, boost_page, debloat_page, process_page, gaming_page, settings_page, info_page};
 }
 
 QList<ThemedPage*> MainWindow::themed_pages() const
