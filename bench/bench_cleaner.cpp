@@ -33,10 +33,7 @@ double seconds_of(const auto& fn)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-int run(const std::string& command)
-{
-    return std::system(command.c_str());
-}
+int run(const std::string& command) { return std::system(command.c_str()); }
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 

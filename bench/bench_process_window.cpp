@@ -52,8 +52,8 @@ QList<ProcessSnapshotEntry> entries(int count, int changed_every = 0, int round 
         ProcessSnapshotEntry e;
         e.pid = 1000 + i;
         e.name = i % 10 == 0 ? QStringLiteral("nvhelper%1.exe").arg(i)
-                 : i % 3 == 0 ? QStringLiteral("game%1.exe").arg(i)
-                              : QStringLiteral("app%1.exe").arg(i);
+            : i % 3 == 0     ? QStringLiteral("game%1.exe").arg(i)
+                             : QStringLiteral("app%1.exe").arg(i);
         std::tie(e.category, e.is_protected) = ProcessManagerWindow::_classify(e.name);
         const bool changed = changed_every > 0 && i % changed_every == 0;
         e.cpu = (i % 7) * 1.5 + (changed ? round + 1 : 0);
@@ -165,9 +165,8 @@ int main(int argc, char** argv)
 
         const QStringList themes = THEMES().names();
         int turn = 0;
-        const double theme = median_ms(9, {}, [&] {
-            window.apply_theme(themes[++turn % themes.size()], QStringLiteral("eng"));
-        });
+        const double theme =
+            median_ms(9, {}, [&] { window.apply_theme(themes[++turn % themes.size()], QStringLiteral("eng")); });
         checks.push_back({"theme switch vs first merge", theme, first_merge, 1.0});
     }
 

@@ -18,8 +18,8 @@ inline const QString HEALTH_TOOLTIP_MARKER = QStringLiteral("/* ZARUZA_HEALTH_TO
 
 // What the health card shows for one result in one theme and language.
 struct HealthCardView {
-    QString text;     // the state word
-    QString color;    // state colour: label, icon and tool-tip text
+    QString text;  // the state word
+    QString color;  // state colour: label, icon and tool-tip text
     QString tooltip;  // lines joined by "\n"
 };
 

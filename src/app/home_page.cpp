@@ -3,9 +3,9 @@
 #include "app/main_window_sheets.h"
 #include "cleaner/cleaner_result.h"
 #include "core/fonts.h"
-#include "core/ui_scale.h"
 #include "core/icons.h"
 #include "core/paths.h"
+#include "core/ui_scale.h"
 #include "platform/environment.h"
 #include "platform/platform.h"
 #include "platform/stats.h"
@@ -172,8 +172,8 @@ void HomePage::fit_card_area()
         rows_height += tallest;
     }
     const QMargins m = cards_grid->contentsMargins();
-    const int needed = rows_height + std::max(0, cards_grid->rowCount() - 1) * cards_grid->verticalSpacing() + m.top()
-        + m.bottom();
+    const int needed =
+        rows_height + std::max(0, cards_grid->rowCount() - 1) * cards_grid->verticalSpacing() + m.top() + m.bottom();
     if (cards_host->minimumHeight() < needed)
         cards_host->setFixedHeight(needed);
 }
@@ -237,9 +237,10 @@ std::optional<QString> quick_scan_summary(const CleanerResult& data, const TextT
     const auto disk = platform->stats->diskUsage(drive + "\\");
     if (disk)
         disk_text = fill(t[QStringLiteral("disk_usage")], {{QStringLiteral("disk"), percent_text(disk->usedPercent)}});
-    return fill(t[QStringLiteral("quick_completed")], {{QStringLiteral("cpu"), percent_text(*cpu)},
-                                                       {QStringLiteral("ram"), percent_text(*ram)},
-                                                       {QStringLiteral("disk"), disk_text}});
+    return fill(t[QStringLiteral("quick_completed")],
+                {{QStringLiteral("cpu"), percent_text(*cpu)},
+                 {QStringLiteral("ram"), percent_text(*ram)},
+                 {QStringLiteral("disk"), disk_text}});
 }
 
 }  // namespace zaruza

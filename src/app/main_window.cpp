@@ -5,8 +5,6 @@
 #include "boost/boost_page.h"
 #include "cleaner/cleaner_page.h"
 #include "core/fonts.h"
-#include "widgets/widget_fonts.h"
-#include "widgets/geometry.h"
 #include "core/paths.h"
 #include "core/ui_scale.h"
 #include "debloat/debloat_page.h"
@@ -25,8 +23,10 @@
 #include "platform/stats.h"
 #include "processes/process_manager_page.h"
 #include "processes/process_manager_window.h"
+#include "widgets/geometry.h"
 #include "widgets/icon_label.h"
 #include "widgets/sidebar_nav_row.h"
+#include "widgets/widget_fonts.h"
 #include "widgets/window_controls.h"
 
 #include <QAbstractButton>
@@ -141,15 +141,15 @@ MainWindow::MainWindow(Settings prepared) : QMainWindow(nullptr), preferences(st
     // The quick-scan summary measures the CPU load since the previous query on this thread;
     // a first query here makes the first summary cover the time since the window was built.
     prime_cpu_reading(*platform::current());
-    system_overview_monitor = new SystemOverviewMonitor(
-        [this](const MetricsSample& sample) { _update_system_overview(sample); }, this);
+    system_overview_monitor =
+        new SystemOverviewMonitor([this](const MetricsSample& sample) { _update_system_overview(sample); }, this);
     system_health_monitor = new SystemHealthMonitor(
-        [this](const HealthResult& result) { _update_system_health(result); }, [this] { return load_samples(); },
-        this);
+        [this](const HealthResult& result) { _update_system_health(result); }, [this] { return load_samples(); }, this);
     system_health_monitor->start();
 
     const bool remember = !preferences.contains("remember_last_page") || preferences.flag("remember_last_page");
-    const QString last_page = preferences.contains("last_page") ? preferences.text("last_page") : QStringLiteral("home");
+    const QString last_page =
+        preferences.contains("last_page") ? preferences.text("last_page") : QStringLiteral("home");
     if (remember && REMEMBERED_KEYS().contains(last_page))
         QTimer::singleShot(0, this, [this, last_page] { select_nav(last_page); });
 }
@@ -225,7 +225,10 @@ void MainWindow::_update_system_overview(const MetricsSample& values)
         gaming_page->update_metrics(values);
 }
 
-std::vector<LoadSample> MainWindow::load_samples() const { return home ? home->load_samples() : std::vector<LoadSample>(); }
+std::vector<LoadSample> MainWindow::load_samples() const
+{
+    return home ? home->load_samples() : std::vector<LoadSample>();
+}
 
 void MainWindow::_update_system_health(const HealthResult& result)
 {
@@ -325,7 +328,8 @@ void MainWindow::set_theme(const QString& name)
 
 void MainWindow::apply_preferences(Settings values)
 {
-    const QString old_scale = preferences.contains("ui_scale") ? preferences.text("ui_scale") : QStringLiteral("standard");
+    const QString old_scale =
+        preferences.contains("ui_scale") ? preferences.text("ui_scale") : QStringLiteral("standard");
     const QString new_scale = values.contains("ui_scale") ? values.text("ui_scale") : QStringLiteral("standard");
     const TextTable& t = TEXTS().at(lang);
     if (new_scale != old_scale && gaming_page->is_active()) {
@@ -335,8 +339,9 @@ void MainWindow::apply_preferences(Settings values)
     values.set("last_page", QStringLiteral("settings"));
     const WriteResult written = save_settings(values);
     if (!written) {
-        settings_page->show_status(fill(t[QStringLiteral("settings_save_error")], {{QStringLiteral("error"), written.error}}),
-                                   QStringLiteral("error"));
+        settings_page->show_status(
+            fill(t[QStringLiteral("settings_save_error")], {{QStringLiteral("error"), written.error}}),
+            QStringLiteral("error"));
         return;
     }
     preferences = values;
@@ -411,8 +416,7 @@ void MainWindow::_align_settings_footer()
         return;
     layout->activate();
     const int health_bottom = health->mapToGlobal(health->rect().bottomLeft()).y();
-    const int action_bottom =
-        settings_page->save_btn->mapToGlobal(settings_page->save_btn->rect().bottomLeft()).y();
+    const int action_bottom = settings_page->save_btn->mapToGlobal(settings_page->save_btn->rect().bottomLeft()).y();
     const int delta = action_bottom - health_bottom;
     if (delta == 0)
         return;

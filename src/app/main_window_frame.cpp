@@ -6,8 +6,6 @@
 #include "boost/boost_page.h"
 #include "cleaner/cleaner_page.h"
 #include "core/fonts.h"
-#include "widgets/widget_fonts.h"
-#include "widgets/geometry.h"
 #include "core/icons.h"
 #include "core/paths.h"
 #include "core/ui_scale.h"
@@ -18,12 +16,14 @@
 #include "pages/settings_page.h"
 #include "processes/process_manager_page.h"
 #include "processes/process_manager_window.h"
+#include "widgets/geometry.h"
 #include "widgets/language_button.h"
 #include "widgets/logo_widget.h"
 #include "widgets/sidebar_nav_row.h"
-#include "widgets/theme_button.h"
 #include "widgets/text_fitting.h"
+#include "widgets/theme_button.h"
 #include "widgets/themed_page.h"
+#include "widgets/widget_fonts.h"
 #include "widgets/window_controls.h"
 
 #include <QFrame>
@@ -36,7 +36,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-
 // The window's frame: sidebar, header and page stack, and the theme and language pass.
 
 namespace zaruza {
@@ -45,8 +44,8 @@ namespace {
 // Sidebar order; each key is also its page's text key and its icon's file name.
 const QStringList& NAV_KEYS()
 {
-    static const QStringList keys{QStringLiteral("home"),    QStringLiteral("cleaner"), QStringLiteral("boost"),
-                                  QStringLiteral("debloat"), QStringLiteral("process"), QStringLiteral("gaming"),
+    static const QStringList keys{QStringLiteral("home"),     QStringLiteral("cleaner"), QStringLiteral("boost"),
+                                  QStringLiteral("debloat"),  QStringLiteral("process"), QStringLiteral("gaming"),
                                   QStringLiteral("settings"), QStringLiteral("about")};
     return keys;
 }
@@ -81,7 +80,8 @@ void MainWindow::_build()
     content_layout->setSpacing(10);
     content_layout->addWidget(_build_header(content));
 
-    controls = new WindowControls(this, [this] { return theme; }, central);
+    controls = new WindowControls(
+        this, [this] { return theme; }, central);
     controls->setFixedSize(87, 24);
     controls->move(0, 3);
     controls->raise();
@@ -123,7 +123,8 @@ QWidget* MainWindow::_build_sidebar(QWidget* parent)
             side->addSpacing(8);
         else if (key == u"settings")
             side->addSpacing(12);
-        auto* row = new SidebarNavRow(key, [this](const QString& k) { select_nav(k); }, sidebar);
+        auto* row = new SidebarNavRow(
+            key, [this](const QString& k) { select_nav(k); }, sidebar);
         row->setProperty("nav_key", key);
         row->setIcon(svg_icon(nav_icon_path(key), QStringLiteral("#425A7C")));
         row->setIconSize(QSize(ui_px(21), ui_px(21)));

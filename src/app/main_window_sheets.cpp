@@ -18,10 +18,7 @@ QString quick_foreground(const QString& theme)
 
 QString support_accent(const ThemeColors& c, const QString& theme) { return quick_background(c, theme); }
 
-QString nav_icon_color(const ThemeColors& c, const QString& theme)
-{
-    return theme == u"signature" ? c.green : c.icon;
-}
+QString nav_icon_color(const ThemeColors& c, const QString& theme) { return theme == u"signature" ? c.green : c.icon; }
 
 QString window_sheet(const ThemeColors& c, const QString& family)
 {
@@ -40,7 +37,10 @@ QString card_sheet(const ThemeColors& c)
         + QStringLiteral("; border-radius:9px; }");
 }
 
-QString label_sheet(const QString& color) { return QStringLiteral("color:") + color + QStringLiteral("; border:none;"); }
+QString label_sheet(const QString& color)
+{
+    return QStringLiteral("color:") + color + QStringLiteral("; border:none;");
+}
 
 QString quick_sheet(const ThemeColors& c, const QString& theme, const QString& family)
 {

@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
 #include "core/fonts.h"
-#include "widgets/widget_fonts.h"
 #include "core/ui_scale.h"
+#include "widgets/widget_fonts.h"
 
 #include <QApplication>
 #include <QFont>

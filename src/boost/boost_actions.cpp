@@ -95,7 +95,8 @@ QString normalise_line_ends(QString text)
 QString error_text(const pf::Error& error)
 {
     // A failure is never shown as an empty text, which callers would take for success.
-    return error.message.empty() ? QString::fromLatin1(pf::kindName(error.kind)) : QString::fromStdString(error.message);
+    return error.message.empty() ? QString::fromLatin1(pf::kindName(error.kind))
+                                 : QString::fromStdString(error.message);
 }
 
 QString file_name_of(const QString& path)
@@ -123,22 +124,39 @@ std::optional<QString> first_capture(const QRegularExpression& re, const QString
 
 const QSet<QString>& BoostActions::protected_names()
 {
-    static const QSet<QString>* names = new QSet<QString>{
-        "audiodg.exe",         "csrss.exe",         "discord.exe",          "dwm.exe",
-        "explorer.exe",        "gameinputredistservice.exe", "gameinputsvc.exe", "gamingservices.exe",
-        "gamingservicesnet.exe", "lghub_agent.exe", "lghub_system_tray.exe", "logiregistryservice.exe",
-        "lsass.exe",           "python.exe",        "pythonw.exe",          "zaruza.exe",
-        "rtkauduservice64.exe", "services.exe",     "steam.exe",            "steamservice.exe",
-        "steamwebhelper.exe",  "svchost.exe",       "teamspeak.exe",        "ts3client_win64.exe",
-        "winlogon.exe"};
+    static const QSet<QString>* names = new QSet<QString>{"audiodg.exe",
+                                                          "csrss.exe",
+                                                          "discord.exe",
+                                                          "dwm.exe",
+                                                          "explorer.exe",
+                                                          "gameinputredistservice.exe",
+                                                          "gameinputsvc.exe",
+                                                          "gamingservices.exe",
+                                                          "gamingservicesnet.exe",
+                                                          "lghub_agent.exe",
+                                                          "lghub_system_tray.exe",
+                                                          "logiregistryservice.exe",
+                                                          "lsass.exe",
+                                                          "python.exe",
+                                                          "pythonw.exe",
+                                                          "zaruza.exe",
+                                                          "rtkauduservice64.exe",
+                                                          "services.exe",
+                                                          "steam.exe",
+                                                          "steamservice.exe",
+                                                          "steamwebhelper.exe",
+                                                          "svchost.exe",
+                                                          "teamspeak.exe",
+                                                          "ts3client_win64.exe",
+                                                          "winlogon.exe"};
     return *names;
 }
 
 const QSet<QString>& BoostActions::ignored()
 {
     static const QSet<QString>* names = new QSet<QString>{
-        "applicationframehost.exe", "dwm.exe",   "explorer.exe", "searchhost.exe",
-        "sihost.exe", "startmenuexperiencehost.exe", "taskmgr.exe", "textinputhost.exe"};
+        "applicationframehost.exe",    "dwm.exe",     "explorer.exe",     "searchhost.exe", "sihost.exe",
+        "startmenuexperiencehost.exe", "taskmgr.exe", "textinputhost.exe"};
     return *names;
 }
 
@@ -164,8 +182,8 @@ CommandResult BoostActions::run_tool(const QString& program, const QStringList& 
     const QString output = (out + QLatin1Char('\n') + err).trimmed();
     if (run->exitCode != 0) {
         if (output.isEmpty())
-            return {std::nullopt, program + QStringLiteral(" exited with code ") + QString::number(run->exitCode)
-                                      + QLatin1Char('.')};
+            return {std::nullopt,
+                    program + QStringLiteral(" exited with code ") + QString::number(run->exitCode) + QLatin1Char('.')};
         return {std::nullopt, output};
     }
     return {output, std::nullopt};
@@ -217,7 +235,8 @@ BoostResult BoostActions::_apply_cpu_boost()
     // A machine without the High performance plan accepts the switch and changes nothing;
     // an unchanged plan is only "already" done when it is that plan.
     if (*after.guid == *before.guid && *after.guid != HIGH_PERFORMANCE_SCHEME)
-        return {false, unverified + QStringLiteral("the power plan ") + *after.guid + QStringLiteral(" is still active.")};
+        return {false,
+                unverified + QStringLiteral("the power plan ") + *after.guid + QStringLiteral(" is still active.")};
 
     _boost_power_scheme = after.guid;
     _cpu_boost_applied = true;
@@ -278,8 +297,9 @@ BoostResult BoostActions::_apply_memory_boost() const
             ++trimmed;
     }
     if (trimmed > 0)
-        return {true, QStringLiteral("Memory Boost applied: ") + QString::number(trimmed)
-                          + QStringLiteral(" background process working set(s) trimmed.")};
+        return {true,
+                QStringLiteral("Memory Boost applied: ") + QString::number(trimmed)
+                    + QStringLiteral(" background process working set(s) trimmed.")};
     if (eligible > 0)  // every trim was refused: nothing was done
         return {false, failed + QStringLiteral("no background process allowed its working set to be trimmed.")};
     return {true, QStringLiteral("Memory Boost applied: no eligible background working sets needed trimming.")};
@@ -335,7 +355,8 @@ GpuRegistryReading BoostActions::_gpu_registry_value(const QString& exe_path)
     const auto p = pf::current();
     if (!p || !p->registry)
         return {std::nullopt, QStringLiteral("the registry is not available")};
-    const auto value = p->registry->query(pf::Hive::CurrentUser, GPU_PREFERENCES_KEY.toStdString(), exe_path.toStdString());
+    const auto value =
+        p->registry->query(pf::Hive::CurrentUser, GPU_PREFERENCES_KEY.toStdString(), exe_path.toStdString());
     if (!value.ok()) {
         if (value.kind() == pf::ErrorKind::NotFound)
             return {std::nullopt, std::nullopt};
@@ -343,19 +364,22 @@ GpuRegistryReading BoostActions::_gpu_registry_value(const QString& exe_path)
     }
     // Writing another type back as text would change it for good; such a value is left alone.
     if (!value->isString())
-        return {std::nullopt, QStringLiteral("the value for ") + exe_path + QStringLiteral(" is of type ")
-                                  + QString::fromLatin1(pf::regTypeName(value->type)) + QStringLiteral(", not a string.")};
+        return {std::nullopt,
+                QStringLiteral("the value for ") + exe_path + QStringLiteral(" is of type ")
+                    + QString::fromLatin1(pf::regTypeName(value->type)) + QStringLiteral(", not a string.")};
     return {QString::fromStdString(value->text), std::nullopt};
 }
 
-std::optional<QString> BoostActions::_set_gpu_registry_value(const QString& exe_path, const std::optional<QString>& value)
+std::optional<QString> BoostActions::_set_gpu_registry_value(const QString& exe_path,
+                                                             const std::optional<QString>& value)
 {
     const auto p = pf::current();
     if (!p || !p->registry)
         return QStringLiteral("the registry is not available");
     const std::string key = GPU_PREFERENCES_KEY.toStdString();
-    const pf::Status done = value ? p->registry->setString(pf::Hive::CurrentUser, key, exe_path.toStdString(), value->toStdString())
-                                  : p->registry->deleteValue(pf::Hive::CurrentUser, key, exe_path.toStdString());
+    const pf::Status done = value
+        ? p->registry->setString(pf::Hive::CurrentUser, key, exe_path.toStdString(), value->toStdString())
+        : p->registry->deleteValue(pf::Hive::CurrentUser, key, exe_path.toStdString());
     if (!done.ok())
         return error_text(done.error());
     return std::nullopt;
@@ -393,8 +417,9 @@ BoostResult BoostActions::_apply_gpu_boost()
     // Value names compare without regard to case, as the registry does.
     if (_gpu_pref->exe.compare(target, Qt::CaseInsensitive) == 0)
         _gpu_written = data;
-    return {true, QStringLiteral("GPU Performance set to High performance for ") + file_name_of(target)
-                      + QStringLiteral(". Restart the app/game for Windows to apply it.")};
+    return {true,
+            QStringLiteral("GPU Performance set to High performance for ") + file_name_of(target)
+                + QStringLiteral(". Restart the app/game for Windows to apply it.")};
 }
 
 void BoostActions::restore_gpu_boost()
@@ -454,20 +479,23 @@ TcpGlobalSettings BoostActions::_parse_tcp_global(const std::optional<QString>& 
         QStringLiteral(":\\s*(disabled|highlyrestricted|restricted|normal|experimental)\\s*$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption
             | QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression rssAnywhere(
-        QStringLiteral(":\\s*(enabled|disabled)\\s*$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption
-            | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression rssAnywhere(QStringLiteral(":\\s*(enabled|disabled)\\s*$"),
+                                                QRegularExpression::CaseInsensitiveOption
+                                                    | QRegularExpression::MultilineOption
+                                                    | QRegularExpression::UseUnicodePropertiesOption);
 
     TcpGlobalSettings out;
-    out.level = labelledLevel ? labelledLevel : firstNonDisabledLevel ? firstNonDisabledLevel : first_capture(levelAnywhere, text);
+    out.level = labelledLevel   ? labelledLevel
+        : firstNonDisabledLevel ? firstNonDisabledLevel
+                                : first_capture(levelAnywhere, text);
     out.rss = labelledRss ? labelledRss : first_capture(rssAnywhere, text);
     return out;
 }
 
 BoostResult BoostActions::_apply_network_boost()
 {
-    const QStringList show{QStringLiteral("interface"), QStringLiteral("tcp"), QStringLiteral("show"), QStringLiteral("global")};
+    const QStringList show{QStringLiteral("interface"), QStringLiteral("tcp"), QStringLiteral("show"),
+                           QStringLiteral("global")};
     const CommandResult listing = _run_netsh(show);
     if (listing.error && !listing.error->isEmpty())
         return {false, QStringLiteral("Network Boost could not read TCP settings: ") + *listing.error};
@@ -477,13 +505,14 @@ BoostResult BoostActions::_apply_network_boost()
     if (!_network_original)
         _network_original = std::pair{*before.level, *before.rss};
 
-    const CommandResult set = _run_netsh({QStringLiteral("interface"), QStringLiteral("tcp"), QStringLiteral("set"),
-                                          QStringLiteral("global"), QStringLiteral("autotuninglevel=") + BOOST_LEVEL,
-                                          QStringLiteral("rss=") + BOOST_RSS});
+    const CommandResult set =
+        _run_netsh({QStringLiteral("interface"), QStringLiteral("tcp"), QStringLiteral("set"), QStringLiteral("global"),
+                    QStringLiteral("autotuninglevel=") + BOOST_LEVEL, QStringLiteral("rss=") + BOOST_RSS});
     if (set.error && !set.error->isEmpty())
-        return {false, QStringLiteral("Network Boost could not be applied. Avvia ZARUZA come amministratore e riprova. "
-                                      "Dettaglio: ")
-                           + *set.error};
+        return {false,
+                QStringLiteral("Network Boost could not be applied. Avvia ZARUZA come amministratore e riprova. "
+                               "Dettaglio: ")
+                    + *set.error};
 
     const CommandResult check = _run_netsh(show);
     if (check.error && !check.error->isEmpty())
@@ -507,15 +536,16 @@ void BoostActions::restore_network_boost()
     _network_original.reset();
     // Send the originals back only while the settings are still the boosted ones; settings
     // changed since (by the user, or put back by a gaming session) stay as they are.
-    const CommandResult listing =
-        _run_netsh({QStringLiteral("interface"), QStringLiteral("tcp"), QStringLiteral("show"), QStringLiteral("global")});
+    const CommandResult listing = _run_netsh(
+        {QStringLiteral("interface"), QStringLiteral("tcp"), QStringLiteral("show"), QStringLiteral("global")});
     if (listing.error)
         return;
     const TcpGlobalSettings now = _parse_tcp_global(listing.output);
     if (now.level != BOOST_LEVEL || now.rss != BOOST_RSS)
         return;
-    (void)_run_netsh({QStringLiteral("interface"), QStringLiteral("tcp"), QStringLiteral("set"), QStringLiteral("global"),
-                      QStringLiteral("autotuninglevel=") + original.first, QStringLiteral("rss=") + original.second});
+    (void)_run_netsh({QStringLiteral("interface"), QStringLiteral("tcp"), QStringLiteral("set"),
+                      QStringLiteral("global"), QStringLiteral("autotuninglevel=") + original.first,
+                      QStringLiteral("rss=") + original.second});
 }
 
 }  // namespace zaruza

@@ -19,8 +19,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <utility>
 #include <optional>
+#include <utility>
 
 namespace zaruza {
 
@@ -52,7 +52,7 @@ struct PowerSchemeReading {
 // none for a value that was not found.
 struct TcpGlobalSettings {
     std::optional<QString> level;  // receive-window auto-tuning level
-    std::optional<QString> rss;    // receive-side scaling state
+    std::optional<QString> rss;  // receive-side scaling state
 
     bool operator==(const TcpGlobalSettings&) const = default;
 };

@@ -1,11 +1,11 @@
 #include "boost/boost_page.h"
 
 #include "core/fonts.h"
-#include "widgets/widget_fonts.h"
 #include "core/ui_scale.h"
 #include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
 #include "widgets/themed_check_indicator.h"
+#include "widgets/widget_fonts.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -39,10 +39,13 @@ const OptionRow OPTION_ROWS[] = {
 QString card_sheet(const ThemeColors& c)
 {
     return QStringLiteral("QFrame { background:") + c.card + QStringLiteral("; border:1px solid ") + c.border
-           + QStringLiteral("; border-radius:9px; }");
+        + QStringLiteral("; border-radius:9px; }");
 }
 
-QString label_sheet(const QString& color) { return QStringLiteral("color:") + color + QStringLiteral("; border:none;"); }
+QString label_sheet(const QString& color)
+{
+    return QStringLiteral("color:") + color + QStringLiteral("; border:none;");
+}
 
 QLabel* make_label(const QString& text, const QFont& font, bool wrap, QWidget* parent)
 {
@@ -73,8 +76,8 @@ BoostPage::BoostPage(QWidget* parent) : QWidget(parent)
     hero_layout->setContentsMargins(14, 11, 14, 10);
     hero_layout->setSpacing(3);
     title = make_label(QStringLiteral("Boost"), ui_font(11, QFont::Bold), false, hero);
-    subtitle = make_label(QStringLiteral("Choose the performance optimizations you want to apply."), pj_font(8, 300), true,
-                          hero);
+    subtitle = make_label(QStringLiteral("Choose the performance optimizations you want to apply."), pj_font(8, 300),
+                          true, hero);
     hero_layout->addWidget(title);
     hero_layout->addWidget(subtitle);
 
@@ -102,11 +105,13 @@ BoostPage::BoostPage(QWidget* parent) : QWidget(parent)
             connect(option, &ResponsiveCheckOption::toggled, this, &BoostPage::_gpu_option_toggled);
         options_layout->addWidget(option);
     }
-    hint = make_label(QStringLiteral("Boost options are modular. Gaming Mode will later reuse the same actions automatically."),
-                      pj_font(8, 300), true, options);
+    hint = make_label(
+        QStringLiteral("Boost options are modular. Gaming Mode will later reuse the same actions automatically."),
+        pj_font(8, 300), true, options);
     options_layout->addWidget(hint);
 
-    status = make_label(QStringLiteral("Select one or more options, then press Get Boosted."), pj_font(8, 300), true, this);
+    status =
+        make_label(QStringLiteral("Select one or more options, then press Get Boosted."), pj_font(8, 300), true, this);
     // Tool output reaches the status line word for word, never as markup.
     status->setTextFormat(Qt::PlainText);
 
@@ -211,12 +216,13 @@ void BoostPage::apply(const ThemeColors& c, const TextTable& t)
     const QString accent = signature ? c.green : dark ? c.ring : c.primary;
     for (const auto& [key, option] : items) {
         option->check->setThemeColors(c.primary_soft, accent, c.border_strong);
-        option->label->setStyleSheet(QStringLiteral("color:") + c.text + QStringLiteral("; background:transparent; border:none;"));
+        option->label->setStyleSheet(QStringLiteral("color:") + c.text
+                                     + QStringLiteral("; background:transparent; border:none;"));
     }
     const QString button_bg = signature ? c.green : c.primary;
     const QString button_fg = signature ? QStringLiteral("#10122A") : QStringLiteral("#FFFFFF");
-    boost_btn->setStyleSheet(QStringLiteral("QPushButton { background:") + button_bg + QStringLiteral("; color:") + button_fg
-                             + QStringLiteral("; border:none; border-radius:8px; font:700 ")
+    boost_btn->setStyleSheet(QStringLiteral("QPushButton { background:") + button_bg + QStringLiteral("; color:")
+                             + button_fg + QStringLiteral("; border:none; border-radius:8px; font:700 ")
                              + QString::number(ui_pt(10), 'g', 6) + QStringLiteral("pt '") + UI_FONT_FAMILY()
                              + QStringLiteral("'; } QPushButton:hover { background:") + c.border_strong
                              + QStringLiteral("; }"));

@@ -123,10 +123,11 @@ CleanerPage::CleanerPage(QWidget* parent) : QWidget(parent)
     result_scroll->setFrameShape(QFrame::NoFrame);
     result_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     result_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    result_scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background:transparent; border:none; } QScrollBar:vertical { width:7px; background:transparent; } "
-        "QScrollBar::handle:vertical { min-height:24px; border-radius:3px; background:#7F9FCB; } "
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height:0px; }"));
+    result_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea { background:transparent; border:none; } QScrollBar:vertical { width:7px; "
+                       "background:transparent; } "
+                       "QScrollBar::handle:vertical { min-height:24px; border-radius:3px; background:#7F9FCB; } "
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height:0px; }"));
     auto* body = new QWidget;
     body->setStyleSheet(QStringLiteral("background:transparent; border:none;"));
     auto* body_layout = new QVBoxLayout(body);
@@ -221,7 +222,8 @@ void CleanerPage::start(bool clean)
     summary_apps->setText(t[QStringLiteral("apps_to_close")]);
     details->clear();
 
-    m_worker = std::make_unique<CleanerWorker>(profile, cache->isChecked(), temp->isChecked(), apps->isChecked(), clean);
+    m_worker =
+        std::make_unique<CleanerWorker>(profile, cache->isChecked(), temp->isChecked(), apps->isChecked(), clean);
     worker = m_worker.get();
     CleanerWorker* w = worker;
     m_thread = std::make_unique<OwnedQThread>(QStringLiteral("ZARUZA-Cleaner"), [w] { w->request_stop(); });
@@ -284,9 +286,9 @@ void CleanerPage::_render_result()
         status->setText(t[QStringLiteral("optimization_completed")]);
         summary_space->setText(fill(t[QStringLiteral("space_freed")], {{QStringLiteral("size"), fmt(r.size)}}));
         summary_apps->setText(fill(t[QStringLiteral("apps_closed")], {{QStringLiteral("count"), count}}));
-        details->setText(fill(t[QStringLiteral("files_deleted")],
-                              {{QStringLiteral("files"), QString::number(r.files)},
-                               {QStringLiteral("dirs"), QString::number(r.dirs)}}));
+        details->setText(fill(
+            t[QStringLiteral("files_deleted")],
+            {{QStringLiteral("files"), QString::number(r.files)}, {QStringLiteral("dirs"), QString::number(r.dirs)}}));
         return;
     }
     status->setText(t[QStringLiteral("scan_completed")]);
@@ -323,12 +325,12 @@ void CleanerPage::apply(const ThemeColors& c, const TextTable& t)
 
     const QString& soft_control = c.primary_soft;
     const QString& border_control = c.border_strong;
-    const QString& selection_accent =
-        colors == &THEMES().signature ? c.green : colors == &THEMES().dark ? c.ring : c.primary;
+    const QString& selection_accent = colors == &THEMES().signature ? c.green
+        : colors == &THEMES().dark                                  ? c.ring
+                                                                    : c.primary;
     for (ResponsiveCheckOption* option : {cache, temp, apps}) {
         option->check->setThemeColors(soft_control, selection_accent, border_control);
-        option->label->setStyleSheet(
-            QStringLiteral("color:%1; background:transparent; border:none;").arg(c.text));
+        option->label->setStyleSheet(QStringLiteral("color:%1; background:transparent; border:none;").arg(c.text));
     }
     profile_label->setText(t[QStringLiteral("app_close_level")]);
     profile_label->setStyleSheet(label_sheet(c.text));
@@ -366,15 +368,16 @@ void CleanerPage::apply(const ThemeColors& c, const TextTable& t)
         status->setText(fill(t[QStringLiteral("operation_error")], {{QStringLiteral("error"), *_last_error}}));
     } else if (_active_operation) {
         status->setText(t[*_active_operation == u"cleaning" ? QStringLiteral("cleaning_in_progress")
-                                                             : QStringLiteral("scan_in_progress")]);
+                                                            : QStringLiteral("scan_in_progress")]);
         summary_space->setText(t[QStringLiteral("recoverable_space")]);
         summary_apps->setText(t[QStringLiteral("apps_to_close")]);
     }
 
     const QString button_css =
-        QStringLiteral("QPushButton { background:%1; color:#FFFFFF; border:none; border-radius:8px; font:700 %2pt '%3'; } "
-                       "QPushButton:hover { background:%4; } "
-                       "QPushButton:disabled { background:%5; color:%6; }")
+        QStringLiteral(
+            "QPushButton { background:%1; color:#FFFFFF; border:none; border-radius:8px; font:700 %2pt '%3'; } "
+            "QPushButton:hover { background:%4; } "
+            "QPushButton:disabled { background:%5; color:%6; }")
             .arg(c.primary, QString::number(ui_pt(10), 'g', 6), UI_FONT_FAMILY(), c.border_strong, c.primary_soft,
                  c.muted);
     scan_btn->setText(t[QStringLiteral("analyze")]);

@@ -44,7 +44,7 @@ struct CleanerResult {
     qint64 size = 0;  // bytes
     bool clean = false;  // true for a cleaning run, false for a scan
     QList<FolderDetail> details;  // targets with a non-zero count, in target order
-    QList<CleanerApp> apps;       // candidates found (scan) or apps closed (clean), repeats kept
+    QList<CleanerApp> apps;  // candidates found (scan) or apps closed (clean), repeats kept
 };
 
 // A progress line of the worker: a text key whose text holds "{path}", and the folder.

@@ -271,8 +271,8 @@ Result<std::vector<CloseCandidate>> CleanerWorker::candidates() const
             return found.error();
         games = std::move(*found);
     }
-    auto listing = m_platform->processes->snapshot(platform::FieldName | platform::FieldExe | platform::FieldUser |
-                                                   platform::FieldCreateTime);
+    auto listing = m_platform->processes->snapshot(platform::FieldName | platform::FieldExe | platform::FieldUser
+                                                   | platform::FieldCreateTime);
     if (!listing)
         return listing.error();
 
@@ -443,7 +443,7 @@ Result<bool> CleanerWorker::_close(const CloseCandidate& candidate) const
     waited = handle.wait(milliseconds(1500));
     if (!waited)
         return passes_over(waited.kind()) || waited.kind() == ErrorKind::TimedOut ? Result<bool>(false)
-                                                                                   : Result<bool>(waited.error());
+                                                                                  : Result<bool>(waited.error());
     return *waited == platform::WaitOutcome::Exited;
 }
 
@@ -472,7 +472,8 @@ void CleanerWorker::run()
             result.files += counts.files;
             result.dirs += counts.folders;
             result.size += counts.bytes;
-            emit progress(static_cast<int>(static_cast<double>(i + 1) / static_cast<double>(std::max<qsizetype>(n, 1)) * 85.0));
+            emit progress(
+                static_cast<int>(static_cast<double>(i + 1) / static_cast<double>(std::max<qsizetype>(n, 1)) * 85.0));
         }
 
         if (apps_enabled) {

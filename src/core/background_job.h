@@ -41,7 +41,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    bool m_woken = false;       // guarded by m_mutex
+    bool m_woken = false;  // guarded by m_mutex
     QObject* m_relay = nullptr;  // outlives the thread: the owner joins before deleting it
     QPointer<QObject> m_receiver;  // read on the GUI thread only
 };

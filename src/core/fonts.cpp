@@ -35,6 +35,9 @@ bool load_bundled_fonts()
     return g_bundled_fonts_loaded;
 }
 
-QString font_family_for(const QString& language) { return language == u"ara" ? CAIRO_FONT_FAMILY : DEFAULT_FONT_FAMILY; }
+QString font_family_for(const QString& language)
+{
+    return language == u"ara" ? CAIRO_FONT_FAMILY : DEFAULT_FONT_FAMILY;
+}
 
 }  // namespace zaruza

@@ -17,5 +17,4 @@ bool load_bundled_fonts();
 // "Cairo" for "ara", "Segoe UI" for every other code.
 QString font_family_for(const QString& language);
 
-
 }  // namespace zaruza

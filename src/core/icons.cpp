@@ -114,7 +114,8 @@ std::optional<QString> read_utf8_text(const QString& path)
         return std::nullopt;
     }
     // Strict: any invalid or truncated sequence fails; a byte-order mark stays in the text.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(raw);
     if (decoder.hasError()) {
         warn_once(path, QStringLiteral("not valid UTF-8"));
@@ -160,9 +161,11 @@ QString recolor_svg(const QString& svg_text, const QString& color)
     static const QRegularExpression black(QStringLiteral("#000000"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression current(QStringLiteral("currentColor"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression has_fill(QStringLiteral(R"(<svg\b[^>]*\bfill\s*=)"),
-                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+                                             QRegularExpression::CaseInsensitiveOption
+                                                 | QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression svg_tag(QStringLiteral(R"(<svg\b)"),
-                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+                                            QRegularExpression::CaseInsensitiveOption
+                                                | QRegularExpression::UseUnicodePropertiesOption);
 
     QString text = svg_text;
     text = replace_all_literally(text, black, color);
@@ -170,7 +173,8 @@ QString recolor_svg(const QString& svg_text, const QString& color)
     if (!has_fill.match(text).hasMatch()) {
         const QRegularExpressionMatch first = svg_tag.match(text);
         if (first.hasMatch())
-            text.replace(first.capturedStart(), first.capturedLength(), QStringLiteral("<svg fill=\"") + color + QLatin1Char('"'));
+            text.replace(first.capturedStart(), first.capturedLength(),
+                         QStringLiteral("<svg fill=\"") + color + QLatin1Char('"'));
     }
     return text;
 }

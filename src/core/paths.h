@@ -9,12 +9,12 @@ namespace zaruza {
 // asset exists: the code that loads an asset deals with a missing one.
 struct Paths {
     QString BASE;
-    QString ASSETS;        // BASE/assets
-    QString ICONS;         // ASSETS/icons
-    QString LOGO;          // ASSETS/logo/Logo_VazodEzare.svg
-    QString WORDMARK;      // ASSETS/logo/ZARUZA_Wordmark.svg
-    QString FONTS;         // ASSETS/fonts
-    QString CAIRO_FONT;    // FONTS/Cairo-Variable.ttf
+    QString ASSETS;  // BASE/assets
+    QString ICONS;  // ASSETS/icons
+    QString LOGO;  // ASSETS/logo/Logo_VazodEzare.svg
+    QString WORDMARK;  // ASSETS/logo/ZARUZA_Wordmark.svg
+    QString FONTS;  // ASSETS/fonts
+    QString CAIRO_FONT;  // FONTS/Cairo-Variable.ttf
     QString TRANSLATIONS;  // ASSETS/translations.json
 };
 

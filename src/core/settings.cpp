@@ -48,7 +48,7 @@ const Settings& DEFAULT_SETTINGS()
 
 const QStringList& SETTINGS_KEYS()
 {
-    static const QStringList keys{"theme", "language", "ui_scale", "remember_last_page",
+    static const QStringList keys{"theme",     "language",       "ui_scale",      "remember_last_page",
                                   "last_page", "gaming_profile", "auto_game_scan"};
     return keys;
 }

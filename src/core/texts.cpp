@@ -53,12 +53,9 @@ QString TextTables::code_of(const TextTable& table) const
 const QList<LanguageOption>& LANGUAGE_OPTIONS()
 {
     static const QList<LanguageOption> options{
-        {"ita", QStringLiteral(u"Italiano"), "flag_ita.svg"},
-        {"eng", QStringLiteral(u"English"), "flag_eng.svg"},
-        {"spa", QStringLiteral(u"Español"), "flag_spa.svg"},
-        {"fra", QStringLiteral(u"Français"), "flag_fra.svg"},
-        {"deu", QStringLiteral(u"Deutsch"), "flag_deu.svg"},
-        {"ara", QStringLiteral(u"العربية"), "flag_ara.svg"},
+        {"ita", QStringLiteral(u"Italiano"), "flag_ita.svg"}, {"eng", QStringLiteral(u"English"), "flag_eng.svg"},
+        {"spa", QStringLiteral(u"Español"), "flag_spa.svg"},  {"fra", QStringLiteral(u"Français"), "flag_fra.svg"},
+        {"deu", QStringLiteral(u"Deutsch"), "flag_deu.svg"},  {"ara", QStringLiteral(u"العربية"), "flag_ara.svg"},
         {"rus", QStringLiteral(u"Русский"), "flag_rus.svg"},
     };
     return options;

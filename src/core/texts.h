@@ -63,7 +63,7 @@ struct LanguageOption {
 const QList<LanguageOption>& LANGUAGE_OPTIONS();
 const QHash<QString, QString>& LANGUAGE_FLAGS();  // code -> bare flag file name
 
-const QHash<QString, QString>& CONTACT_TEXTS();                         // code -> contact_us
+const QHash<QString, QString>& CONTACT_TEXTS();  // code -> contact_us
 const QHash<QString, QHash<QString, QString>>& DIRECT_CONTACT_TEXTS();  // code -> key -> text
 // Lays the contact texts of one language over a table (nothing for an unknown code). The
 // failure text of the mail link (contact_open_error) is not among them: a translation may

@@ -31,9 +31,12 @@ constexpr TextEntry ENTRIES[] = {
     {u"info_platform_label", u"Compatibility"},
     {u"info_platform", u"Windows 10 and 11 (64-bit)"},
     {u"info_about_title", u"About ZARUZA"},
-    {u"info_about_body", u"ZARUZA is designed to simplify Windows maintenance, optimize resources and provide clear, controllable tools."},
+    {u"info_about_body",
+     u"ZARUZA is designed to simplify Windows maintenance, optimize resources and provide clear, controllable tools."},
     {u"info_principles_title", u"ZARUZA principles"},
-    {u"info_principles_body", u"Clear choices, no hidden changes and reversible optimizations: you decide what ZARUZA does, and temporary settings are restored when you are done."},
+    {u"info_principles_body",
+     u"Clear choices, no hidden changes and reversible optimizations: you decide what ZARUZA does, and temporary "
+     u"settings are restored when you are done."},
     {u"info_copyright", u"© Dazor0Edav. All rights reserved."},
 
     // Home dashboard; the card descriptions break onto two lines
@@ -82,7 +85,10 @@ constexpr TextEntry ENTRIES[] = {
     {u"extreme", u"Extreme"},
     {u"soft_desc", u"Closes only non-essential updaters and helper processes."},
     {u"recommended_desc", u"Closes common updaters and background apps."},
-    {u"extreme_desc", u"Closes all non-essential apps and processes while protecting Windows, security, drivers, the game, anti-cheat software, Discord, TeamSpeak, Steam and gaming tools. For maximum effectiveness, run the cleanup before starting the game."},
+    {u"extreme_desc",
+     u"Closes all non-essential apps and processes while protecting Windows, security, drivers, the game, anti-cheat "
+     u"software, Discord, TeamSpeak, Steam and gaming tools. For maximum effectiveness, run the cleanup before "
+     u"starting the game."},
     {u"analysis_path", u"Analyzing: {path}"},
     {u"cleaning_path", u"Cleaning: {path}"},
     {u"analysis_result", u"ANALYSIS RESULT"},
@@ -114,7 +120,9 @@ constexpr TextEntry ENTRIES[] = {
     {u"boost_prompt", u"Select one or more options, then press Get Boosted."},
     {u"get_boosted", u"GET BOOSTED"},
     {u"boost_select_one", u"Select at least one Boost option."},
-    {u"gpu_instruction", u"GPU Boost: start the game or app first, then return to ZARUZA with Alt+Tab. Restart the game after applying it."},
+    {u"gpu_instruction",
+     u"GPU Boost: start the game or app first, then return to ZARUZA with Alt+Tab. Restart the game after applying "
+     u"it."},
 
     // Process manager
     {u"process_subtitle", u"Quickly manage active processes without replacing Task Manager."},
@@ -152,7 +160,9 @@ constexpr TextEntry ENTRIES[] = {
     {u"strip_it", u"STRIP IT"},
     {u"select_app", u"Select at least one app to remove."},
     {u"confirm_debloat", u"Confirm Debloat"},
-    {u"remove_apps", u"Remove {count} selected Windows apps?\n\nThis affects Windows app packages only. Review your selection before continuing."},
+    {u"remove_apps",
+     u"Remove {count} selected Windows apps?\n\nThis affects Windows app packages only. Review your selection before "
+     u"continuing."},
     {u"continue", u"Continue"},
     {u"admin_required", u"Administrator privileges are required. Run ZARUZA as administrator."},
     {u"debloat_completed", u"Debloat completed. Restart Windows if an app still appears."},

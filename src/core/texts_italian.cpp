@@ -31,9 +31,13 @@ constexpr TextEntry ENTRIES[] = {
     {u"info_platform_label", u"Compatibilità"},
     {u"info_platform", u"Windows 10 e 11 (64 bit)"},
     {u"info_about_title", u"Informazioni su ZARUZA"},
-    {u"info_about_body", u"ZARUZA è progettato per semplificare la manutenzione di Windows, ottimizzare le risorse e offrire strumenti chiari e controllabili."},
+    {u"info_about_body",
+     u"ZARUZA è progettato per semplificare la manutenzione di Windows, ottimizzare le risorse e offrire strumenti "
+     u"chiari e controllabili."},
     {u"info_principles_title", u"Principi di ZARUZA"},
-    {u"info_principles_body", u"Scelte chiare, nessuna modifica nascosta e ottimizzazioni reversibili: decidi tu cosa fa ZARUZA, e le impostazioni temporanee vengono ripristinate al termine."},
+    {u"info_principles_body",
+     u"Scelte chiare, nessuna modifica nascosta e ottimizzazioni reversibili: decidi tu cosa fa ZARUZA, e le "
+     u"impostazioni temporanee vengono ripristinate al termine."},
     {u"info_copyright", u"© Dazor0Edav. Tutti i diritti riservati."},
 
     // Home dashboard; the card descriptions break onto two lines
@@ -82,7 +86,10 @@ constexpr TextEntry ENTRIES[] = {
     {u"extreme", u"Extreme"},
     {u"soft_desc", u"Chiude solo gli updater e i processi di supporto non essenziali."},
     {u"recommended_desc", u"Chiude gli updater più comuni e le app in background."},
-    {u"extreme_desc", u"Chiude tutte le app e i processi non essenziali proteggendo Windows, la sicurezza, i driver, il gioco, gli anti-cheat, Discord, TeamSpeak, Steam e gli strumenti di gioco. Per la massima efficacia, esegui la pulizia prima di avviare il gioco."},
+    {u"extreme_desc",
+     u"Chiude tutte le app e i processi non essenziali proteggendo Windows, la sicurezza, i driver, il gioco, gli "
+     u"anti-cheat, Discord, TeamSpeak, Steam e gli strumenti di gioco. Per la massima efficacia, esegui la pulizia "
+     u"prima di avviare il gioco."},
     {u"analysis_path", u"Analisi: {path}"},
     {u"cleaning_path", u"Pulizia: {path}"},
     {u"analysis_result", u"RISULTATO ANALISI"},
@@ -114,12 +121,14 @@ constexpr TextEntry ENTRIES[] = {
     {u"boost_prompt", u"Seleziona una o più opzioni, poi premi Get Boosted."},
     {u"get_boosted", u"GET BOOSTED"},
     {u"boost_select_one", u"Seleziona almeno un’opzione Boost."},
-    {u"gpu_instruction", u"GPU Boost: avvia prima il gioco o l’app, poi torna a ZARUZA con Alt+Tab. Riavvia il gioco dopo l’applicazione."},
+    {u"gpu_instruction",
+     u"GPU Boost: avvia prima il gioco o l’app, poi torna a ZARUZA con Alt+Tab. Riavvia il gioco dopo l’applicazione."},
 
     // Process manager
     {u"process_subtitle", u"Gestisci rapidamente i processi attivi senza sostituire Gestione attività."},
     {u"active_processes", u"Processi attivi"},
-    {u"process_panel", u"Apri il Process Manager per visualizzare i processi divisi per tipo e gestire solo quelli selezionati."},
+    {u"process_panel",
+     u"Apri il Process Manager per visualizzare i processi divisi per tipo e gestire solo quelli selezionati."},
     {u"open_process", u"APRI PROCESS MANAGER"},
     {u"process_notice", u"Controlla rapidamente i processi attivi e chiudi solo quelli selezionati."},
     {u"process_search", u"Cerca processo..."},
@@ -147,12 +156,15 @@ constexpr TextEntry ENTRIES[] = {
     {u"windows_bloatware", u"Bloatware di Windows"},
     {u"debloat_panel", u"Scegli le app Windows da rimuovere nella finestra Debloat."},
     {u"open_debloat", u"APRI DEBLOAT"},
-    {u"debloat_notice", u"Consigliato per le nuove installazioni di Windows. Seleziona le app Windows che vuoi rimuovere."},
+    {u"debloat_notice",
+     u"Consigliato per le nuove installazioni di Windows. Seleziona le app Windows che vuoi rimuovere."},
     {u"selected_apps", u"{count} app selezionate per la rimozione"},
     {u"strip_it", u"STRIP IT"},
     {u"select_app", u"Seleziona almeno un’app da rimuovere."},
     {u"confirm_debloat", u"Conferma Debloat"},
-    {u"remove_apps", u"Rimuovere {count} app Windows selezionate?\n\nVerranno modificati soltanto i pacchetti delle app Windows. Controlla la selezione prima di continuare."},
+    {u"remove_apps",
+     u"Rimuovere {count} app Windows selezionate?\n\nVerranno modificati soltanto i pacchetti delle app Windows. "
+     u"Controlla la selezione prima di continuare."},
     {u"continue", u"Continua"},
     {u"admin_required", u"Sono richiesti i privilegi di amministratore. Avvia ZARUZA come amministratore."},
     {u"debloat_completed", u"Debloat completato. Riavvia Windows se un’app è ancora visibile."},

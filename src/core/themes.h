@@ -8,8 +8,8 @@ namespace zaruza {
 
 // One theme's colour table: every colour a "#RRGGBB" text.
 struct ThemeColors {
-    QString window, sidebar, panel, card, border, border_strong, text, muted, primary,
-        primary_soft, icon, green, ring_bg, ring, storage;
+    QString window, sidebar, panel, card, border, border_strong, text, muted, primary, primary_soft, icon, green,
+        ring_bg, ring, storage;
 
     // Look-up by key name ("primary_soft"); an empty string for an unknown key.
     QString operator[](QStringView key) const;

@@ -60,16 +60,35 @@ QFont pj_font(double size, int weight, bool italic)
 {
     QFont::Weight w = QFont::Normal;
     switch (weight) {
-    case 100: w = QFont::Thin; break;
-    case 200: w = QFont::ExtraLight; break;
-    case 300: w = QFont::Light; break;
-    case 400: w = QFont::Normal; break;
-    case 500: w = QFont::Medium; break;
-    case 600: w = QFont::DemiBold; break;
-    case 700: w = QFont::Bold; break;
-    case 800: w = QFont::ExtraBold; break;
-    case 900: w = QFont::Black; break;
-    default: break;
+    case 100:
+        w = QFont::Thin;
+        break;
+    case 200:
+        w = QFont::ExtraLight;
+        break;
+    case 300:
+        w = QFont::Light;
+        break;
+    case 400:
+        w = QFont::Normal;
+        break;
+    case 500:
+        w = QFont::Medium;
+        break;
+    case 600:
+        w = QFont::DemiBold;
+        break;
+    case 700:
+        w = QFont::Bold;
+        break;
+    case 800:
+        w = QFont::ExtraBold;
+        break;
+    case 900:
+        w = QFont::Black;
+        break;
+    default:
+        break;
     }
     return ui_font(size, w, italic);
 }

@@ -71,18 +71,19 @@ const QSet<QString> DebloatWindow::MINIMAL = {
 };
 
 // Each larger preset is the smaller one and its own additions, so the three always nest.
-const QSet<QString> DebloatWindow::RECOMMENDED = DebloatWindow::MINIMAL + QSet<QString>{
-    u"alarms"_s,    u"appconnector"_s, u"commsphone"_s,   u"connectivity"_s, u"copilot"_s,
-    u"devhome"_s,   u"gethelp"_s,      u"maps"_s,         u"messaging"_s,    u"mixedreality"_s,
-    u"officehub"_s, u"oneconnect"_s,   u"outlook"_s,      u"people"_s,       u"phone"_s,
-    u"powerautomate"_s, u"print3d"_s,  u"quickassist"_s,  u"skype"_s,        u"soundrecorder"_s,
-    u"stickynotes"_s, u"sway"_s,       u"teams"_s,        u"todolist"_s,     u"zunemusic"_s,
-    u"zunevideo"_s,
-};
+const QSet<QString> DebloatWindow::RECOMMENDED = DebloatWindow::MINIMAL
+    + QSet<QString>{
+        u"alarms"_s,    u"appconnector"_s,  u"commsphone"_s,  u"connectivity"_s,  u"copilot"_s,   u"devhome"_s,
+        u"gethelp"_s,   u"maps"_s,          u"messaging"_s,   u"mixedreality"_s,  u"officehub"_s, u"oneconnect"_s,
+        u"outlook"_s,   u"people"_s,        u"phone"_s,       u"powerautomate"_s, u"print3d"_s,   u"quickassist"_s,
+        u"skype"_s,     u"soundrecorder"_s, u"stickynotes"_s, u"sway"_s,          u"teams"_s,     u"todolist"_s,
+        u"zunemusic"_s, u"zunevideo"_s,
+    };
 
-const QSet<QString> DebloatWindow::EXTREME = DebloatWindow::RECOMMENDED + QSet<QString>{
-    u"3dbuilder"_s,  u"bingfinance"_s,    u"bingfood"_s,   u"binghealth"_s, u"bingsearch"_s,
-    u"bingsports"_s, u"bingtranslator"_s, u"bingtravel"_s, u"onenote"_s,
-};
+const QSet<QString> DebloatWindow::EXTREME = DebloatWindow::RECOMMENDED
+    + QSet<QString>{
+        u"3dbuilder"_s,  u"bingfinance"_s,    u"bingfood"_s,   u"binghealth"_s, u"bingsearch"_s,
+        u"bingsports"_s, u"bingtranslator"_s, u"bingtravel"_s, u"onenote"_s,
+    };
 
 }  // namespace zaruza

@@ -9,8 +9,8 @@ namespace zaruza {
 // expressions that the removal script matches against package names; the program never
 // evaluates them itself.
 struct DebloatApp {
-    QString key;          // unique, lower-case ASCII letters, digits and underscores
-    QString label;        // shown unchanged in every language
+    QString key;  // unique, lower-case ASCII letters, digits and underscores
+    QString label;  // shown unchanged in every language
     QStringList patterns;  // one or two
 };
 

@@ -26,9 +26,9 @@ QString removal_script(const QString& target_list);
 // How a finished (or failed) removal run reads to the user.
 struct RemovalOutcome {
     enum class Kind {
-        Completed,       // exit code 0 and no sign of a refusal
-        AdminRequired,   // the error output holds an access-refusal marker
-        Failed,          // the run could not be made, or ended with a non-zero exit code
+        Completed,  // exit code 0 and no sign of a refusal
+        AdminRequired,  // the error output holds an access-refusal marker
+        Failed,  // the run could not be made, or ended with a non-zero exit code
     };
     Kind kind = Kind::Failed;
     QString error;  // for Failed: the text for {error}

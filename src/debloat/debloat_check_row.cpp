@@ -1,9 +1,9 @@
 #include "debloat/debloat_check_row.h"
 
 #include "core/fonts.h"
-#include "widgets/widget_fonts.h"
 #include "core/ui_scale.h"
 #include "widgets/themed_check_indicator.h"
+#include "widgets/widget_fonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,8 +40,7 @@ void DebloatCheckRow::setChecked(bool value)
     indicator->setChecked(value);  // emits, and so reaches toggled, only on a change
 }
 
-void DebloatCheckRow::setThemeColors(const QString& box_color, const QString& check_color,
-                                     const QString& border_color)
+void DebloatCheckRow::setThemeColors(const QString& box_color, const QString& check_color, const QString& border_color)
 {
     indicator->setThemeColors(box_color, check_color, border_color);
 }

@@ -66,8 +66,8 @@ void DebloatPage::apply(const ThemeColors& c, const TextTable& t)
     panel_text->setText(t[u"debloat_panel"_s]);
     open_btn->setText(t[u"open_debloat"_s]);
 
-    const QString card = u"QFrame{background:"_s + c.card + u";border:1px solid "_s + c.border
-                         + u";border-radius:9px;}"_s;
+    const QString card =
+        u"QFrame{background:"_s + c.card + u";border:1px solid "_s + c.border + u";border-radius:9px;}"_s;
     const auto label = [](const QString& color) {
         return u"color:"_s + color + u";border:none;background:transparent;"_s;
     };
@@ -78,10 +78,9 @@ void DebloatPage::apply(const ThemeColors& c, const TextTable& t)
     panel_title->setStyleSheet(label(c.text));
     panel_text->setStyleSheet(label(c.muted));
     open_btn->setStyleSheet(u"QPushButton{background:"_s + (signature ? c.green : c.primary) + u";color:"_s
-                            + (signature ? u"#10122A"_s : u"#FFFFFF"_s)
-                            + u";border:none;border-radius:8px;font:600 "_s + QString::number(ui_pt(9), 'g', 6)
-                            + u"pt '"_s + UI_FONT_FAMILY() + u"';} QPushButton:hover{background:"_s
-                            + c.border_strong + u";}"_s);
+                            + (signature ? u"#10122A"_s : u"#FFFFFF"_s) + u";border:none;border-radius:8px;font:600 "_s
+                            + QString::number(ui_pt(9), 'g', 6) + u"pt '"_s + UI_FONT_FAMILY()
+                            + u"';} QPushButton:hover{background:"_s + c.border_strong + u";}"_s);
 }
 
 }  // namespace zaruza

@@ -1,12 +1,12 @@
 #include "debloat/debloat_window.h"
 
 #include "core/docking.h"
-#include "widgets/geometry.h"
 #include "core/texts.h"
 #include "core/themes.h"
 #include "core/ui_scale.h"
 #include "debloat/debloat_check_row.h"
 #include "platform/platform.h"
+#include "widgets/geometry.h"
 
 #include <QButtonGroup>
 #include <QDialog>
@@ -91,8 +91,8 @@ void DebloatWindow::_build()
     heading->addWidget(close_btn);
     root->addLayout(heading);
 
-    notice = new QLabel(
-        u"Recommended for fresh Windows installations. Select the Windows apps you want to remove."_s, central);
+    notice = new QLabel(u"Recommended for fresh Windows installations. Select the Windows apps you want to remove."_s,
+                        central);
     notice->setWordWrap(true);
     notice->setFont(ui_font(8));
     root->addWidget(notice);
@@ -198,10 +198,10 @@ void DebloatWindow::_preset_clicked(const QString& preset)
         // Cleared on every way out, so the window never stays deaf to manual changes.
         QScopedValueRollback<bool> guard(_applying_preset, true);
         if (preset != u"custom") {
-            const QSet<QString>* keys = preset == u"minimal"       ? &MINIMAL
-                                        : preset == u"recommended" ? &RECOMMENDED
-                                        : preset == u"extreme"     ? &EXTREME
-                                                                   : nullptr;
+            const QSet<QString>* keys = preset == u"minimal" ? &MINIMAL
+                : preset == u"recommended"                   ? &RECOMMENDED
+                : preset == u"extreme"                       ? &EXTREME
+                                                             : nullptr;
             if (!keys)
                 return;
             _selected_keys = *keys;
@@ -276,22 +276,19 @@ void DebloatWindow::apply_theme(const QString& theme_name, const QString& lang_c
     _refresh_count();
 
     // 4. The window sheet, inherited by every widget and by the confirmation dialog.
-    setStyleSheet(u"QMainWindow{background:transparent;border:none;} "_s
-                  + u"QWidget#debloatRoot{background:"_s + c.window + u";border:none;border-radius:12px;} "_s
-                  + u"QWidget{font-family:"_s + quoted_family() + u";} "_s
-                  + u"QScrollArea{background:"_s + c.card + u";border:1px solid "_s + c.border
-                  + u";border-radius:9px;} "_s
-                  + u"QScrollArea > QWidget > QWidget{background:"_s + c.card + u";} "_s
-                  + u"QPushButton{background:"_s + c.card + u";color:"_s + c.text + u";border:1px solid "_s
-                  + c.border + u";border-radius:7px;padding:4px 9px;} "_s
-                  + u"QPushButton:hover{border-color:"_s + c.border_strong + u";} "_s
-                  + u"QPushButton[active='true']{background:"_s + c.primary_soft + u";border-color:"_s + c.primary
-                  + u";font-weight:700;}"_s);
+    setStyleSheet(u"QMainWindow{background:transparent;border:none;} "_s + u"QWidget#debloatRoot{background:"_s
+                  + c.window + u";border:none;border-radius:12px;} "_s + u"QWidget{font-family:"_s + quoted_family()
+                  + u";} "_s + u"QScrollArea{background:"_s + c.card + u";border:1px solid "_s + c.border
+                  + u";border-radius:9px;} "_s + u"QScrollArea > QWidget > QWidget{background:"_s + c.card + u";} "_s
+                  + u"QPushButton{background:"_s + c.card + u";color:"_s + c.text + u";border:1px solid "_s + c.border
+                  + u";border-radius:7px;padding:4px 9px;} "_s + u"QPushButton:hover{border-color:"_s + c.border_strong
+                  + u";} "_s + u"QPushButton[active='true']{background:"_s + c.primary_soft + u";border-color:"_s
+                  + c.primary + u";font-weight:700;}"_s);
 
     // 5. Rows.
     const QString selection_accent = dark ? c.ring : signature ? c.green : c.primary;
     const QString row_sheet = u"QFrame{background:transparent;border:none;} QLabel{color:"_s + c.text
-                              + u";background:transparent;border:none;}"_s;
+        + u";background:transparent;border:none;}"_s;
     for (const auto& [key, row] : checks) {
         row->setStyleSheet(row_sheet);
         row->setThemeColors(c.primary_soft, selection_accent, c.border_strong);
@@ -315,14 +312,14 @@ void DebloatWindow::apply_theme(const QString& theme_name, const QString& lang_c
 
     // 8. Strip It.
     strip->setStyleSheet(u"QPushButton{background:"_s + (signature ? c.green : c.primary) + u";color:"_s
-                         + (signature ? u"#10122A"_s : u"#FFFFFF"_s)
-                         + u";border:none;border-radius:8px;font:700 "_s + sheet_number(ui_pt(10)) + u"pt "_s
-                         + quoted_family() + u";} QPushButton:hover{background:"_s + c.border_strong + u";}"_s);
+                         + (signature ? u"#10122A"_s : u"#FFFFFF"_s) + u";border:none;border-radius:8px;font:700 "_s
+                         + sheet_number(ui_pt(10)) + u"pt "_s + quoted_family() + u";} QPushButton:hover{background:"_s
+                         + c.border_strong + u";}"_s);
 
     // 9. The close glyph.
     const QString icon_color = signature ? c.green : c.icon;
-    close_btn->setStyleSheet(u"QPushButton{background:transparent;color:"_s + icon_color
-                             + u";border:none;font:700 "_s + QString::number(ui_px(16)) + u"px "_s + quoted_family()
+    close_btn->setStyleSheet(u"QPushButton{background:transparent;color:"_s + icon_color + u";border:none;font:700 "_s
+                             + QString::number(ui_px(16)) + u"px "_s + quoted_family()
                              + u";} QPushButton:hover{background:"_s + c.primary_soft + u";color:"_s + icon_color
                              + u";}"_s);
 
@@ -419,8 +416,8 @@ void DebloatWindow::_strip_it()
 
     const std::optional<QString> targets = removal_target_list(rows);
     if (!targets) {
-        count->setText(fill(t[u"debloat_failed"_s],
-                            {{u"error"_s, u"a package pattern holds characters that are not allowed"_s}}));
+        count->setText(
+            fill(t[u"debloat_failed"_s], {{u"error"_s, u"a package pattern holds characters that are not allowed"_s}}));
         return;
     }
     const QString script = removal_script(*targets);
@@ -433,12 +430,12 @@ void DebloatWindow::_strip_it()
         return;
     }
     // No stop request reaches the run: once started, a removal is left to finish.
-    const bool started = _removal_job.run(
-        [runner, script](JobControl&) { return judge_removal(_powershell(*runner, script)); },
-        [this, keys](const RemovalOutcome& outcome) { _removal_finished(keys, outcome); },
-        [this, keys](const QString& message) {
-            _removal_finished(keys, {RemovalOutcome::Kind::Failed, message});
-        });
+    const bool started =
+        _removal_job.run([runner, script](JobControl&) { return judge_removal(_powershell(*runner, script)); },
+                         [this, keys](const RemovalOutcome& outcome) { _removal_finished(keys, outcome); },
+                         [this, keys](const QString& message) {
+                             _removal_finished(keys, {RemovalOutcome::Kind::Failed, message});
+                         });
     if (!started) {
         count->setText(fill(t[u"debloat_failed"_s], {{u"error"_s, u"the removal could not be started"_s}}));
         return;

@@ -38,7 +38,7 @@ public:
     static const QList<DebloatApp> APPS;
     static const QSet<QString> MINIMAL;
     static const QSet<QString> RECOMMENDED;  // MINIMAL and 26 more
-    static const QSet<QString> EXTREME;      // RECOMMENDED and 9 more
+    static const QSet<QString> EXTREME;  // RECOMMENDED and 9 more
 
     explicit DebloatWindow(QWidget* owner);
     ~DebloatWindow() override;
@@ -57,8 +57,7 @@ public:
 
     // Runs the script through "powershell" (search path only, standard input from the null
     // device, no console window, no time-out). Safe on any thread.
-    static platform::Result<platform::CommandRun> _powershell(platform::CommandRunner& runner,
-                                                              const QString& command);
+    static platform::Result<platform::CommandRun> _powershell(platform::CommandRunner& runner, const QString& command);
 
     bool removal_running() const { return _removal_running; }
 

@@ -32,7 +32,10 @@ bool has(std::string_view text, std::string_view part) { return text.find(part) 
 
 bool cancelledNow(const GameLibraryScanner::Cancel& cancelled) { return cancelled && cancelled(); }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || (c >= '\x1c' && c <= '\x1f'); }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || (c >= '\x1c' && c <= '\x1f');
+}
 
 // Drops every byte that is not part of a well-formed UTF-8 sequence.
 std::string dropInvalidUtf8(const std::string& in)
@@ -45,10 +48,23 @@ std::string dropInvalidUtf8(const std::string& in)
         const unsigned char c = s[i];
         std::size_t len = 0;
         unsigned char lo = 0x80, hi = 0xBF;
-        if (c < 0x80) len = 1;
-        else if (c >= 0xC2 && c <= 0xDF) len = 2;
-        else if (c >= 0xE0 && c <= 0xEF) { len = 3; if (c == 0xE0) lo = 0xA0; if (c == 0xED) hi = 0x9F; }
-        else if (c >= 0xF0 && c <= 0xF4) { len = 4; if (c == 0xF0) lo = 0x90; if (c == 0xF4) hi = 0x8F; }
+        if (c < 0x80)
+            len = 1;
+        else if (c >= 0xC2 && c <= 0xDF)
+            len = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0)
+                lo = 0xA0;
+            if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0)
+                lo = 0x90;
+            if (c == 0xF4)
+                hi = 0x8F;
+        }
         bool ok = len > 0 && i + len <= n;
         for (std::size_t k = 1; ok && k < len; ++k) {
             const unsigned char b = s[i + k];
@@ -155,7 +171,8 @@ std::string valueOf(const std::unordered_map<std::string, std::string>& pairs, c
     return it == pairs.end() ? std::string() : it->second;
 }
 
-GameEntry makeEntry(const std::string& name, const std::string& exe, const char* provider, const std::string& launch = {})
+GameEntry makeEntry(const std::string& name, const std::string& exe, const char* provider,
+                    const std::string& launch = {})
 {
     return GameEntry{QString::fromStdString(name), QString::fromStdString(exe), QString::fromUtf8(provider),
                      QString::fromStdString(launch)};
@@ -185,7 +202,10 @@ public:
         return std::move(*bytes);
     }
 
-    std::string expandPercent(const std::string& text) const { return wp::expandPercent(text, wp::lookupIn(*m_p->env)); }
+    std::string expandPercent(const std::string& text) const
+    {
+        return wp::expandPercent(text, wp::lookupIn(*m_p->env));
+    }
 
     std::string bestExe(const std::string& folder, const std::vector<std::string>& hints) const;
     GameList steam() const;
@@ -224,7 +244,8 @@ std::string Scan::bestExe(const std::string& folder, const std::vector<std::stri
             std::size_t end = low.find('\\', start);
             if (end == std::string::npos)
                 end = low.size();
-            rootExcluded = contains(GameLibraryScanner::EXCLUDED_PARTS, std::string_view(low).substr(start, end - start));
+            rootExcluded =
+                contains(GameLibraryScanner::EXCLUDED_PARTS, std::string_view(low).substr(start, end - start));
             start = end + 1;
         }
     }
@@ -244,8 +265,8 @@ std::string Scan::bestExe(const std::string& folder, const std::vector<std::stri
         // asking the file system again: names compare ignoring case, as on Windows.
         std::vector<std::string> folders;
         for (const auto& entry : *listing)
-            if (entry.type == EntryType::Directory || entry.type == EntryType::Junction ||
-                (entry.type == EntryType::Symlink && fs.isDirectory(wp::joinPlain(dir, entry.name))))
+            if (entry.type == EntryType::Directory || entry.type == EntryType::Junction
+                || (entry.type == EntryType::Symlink && fs.isDirectory(wp::joinPlain(dir, entry.name))))
                 folders.push_back(wp::foldCase(entry.name));
         for (const auto& entry : *listing) {
             const std::string path = wp::joinPlain(dir, entry.name);
@@ -253,8 +274,8 @@ std::string Scan::bestExe(const std::string& folder, const std::vector<std::stri
             if (entry.type == EntryType::Directory) {
                 // Links and junctions are never entered; neither are dot folders and
                 // auxiliary folders, nor anything past four levels.
-                if (depth < 4 && !entry.name.empty() && entry.name[0] != '.' &&
-                    !contains(GameLibraryScanner::EXCLUDED_PARTS, wp::foldCase(entry.name)))
+                if (depth < 4 && !entry.name.empty() && entry.name[0] != '.'
+                    && !contains(GameLibraryScanner::EXCLUDED_PARTS, wp::foldCase(entry.name)))
                     pending.emplace_back(path, depth + 1);
                 continue;
             }
@@ -369,7 +390,8 @@ GameList Scan::steam() const
             if (exe.empty())
                 continue;
             const std::string appid = valueOf(pairs, "appid");
-            result.push_back(makeEntry(name, exe, "Steam", allDigits(appid) ? "steam://rungameid/" + appid : std::string()));
+            result.push_back(
+                makeEntry(name, exe, "Steam", allDigits(appid) ? "steam://rungameid/" + appid : std::string()));
         }
     }
     return result;
@@ -454,8 +476,8 @@ GameList Scan::epic() const
 GameList Scan::registered() const
 {
     static const std::pair<std::string_view, const char*> providers[] = {
-        {"electronic arts", "EA"}, {"ea swiss", "EA"},  {"ubisoft", "Ubisoft"}, {"blizzard", "Battle.net"},
-        {"activision", "Battle.net"}, {"gog", "GOG"}, {"rockstar", "Rockstar"}, {"riot", "Riot"}};
+        {"electronic arts", "EA"},    {"ea swiss", "EA"}, {"ubisoft", "Ubisoft"},   {"blizzard", "Battle.net"},
+        {"activision", "Battle.net"}, {"gog", "GOG"},     {"rockstar", "Rockstar"}, {"riot", "Riot"}};
     const std::pair<Hive, const char*> locations[] = {
         {Hive::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
         {Hive::LocalMachine, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
@@ -470,10 +492,10 @@ GameList Scan::registered() const
             if (cancelled())
                 return {};
             const std::string key = std::string(location) + "\\" + subkey;
-            const QString title = QString::fromStdString(GameLibraryScanner::_reg_value(hive, key, "DisplayName")).trimmed();
-            const std::string publisher = QString::fromStdString(GameLibraryScanner::_reg_value(hive, key, "Publisher"))
-                                              .toLower()
-                                              .toStdString();
+            const QString title =
+                QString::fromStdString(GameLibraryScanner::_reg_value(hive, key, "DisplayName")).trimmed();
+            const std::string publisher =
+                QString::fromStdString(GameLibraryScanner::_reg_value(hive, key, "Publisher")).toLower().toStdString();
             const std::string install = GameLibraryScanner::_reg_value(hive, key, "InstallLocation");
             if (title.isEmpty() || isNonGameTitle(title) || install.empty())
                 continue;

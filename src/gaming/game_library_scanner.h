@@ -21,20 +21,26 @@ public:
     using Cancel = std::function<bool()>;
 
     static constexpr std::array<std::string_view, 14> EXCLUDED_PARTS{
-        "_commonredist", "battleye", "crash", "directx", "easyanticheat", "installer", "prereq",
-        "prerequisite", "redist", "redistributable", "reporter", "support", "uninstall", "vcredist"};
-    static constexpr std::array<std::string_view, 9> EXCLUDED_NAMES{
-        "crashreporter.exe", "dxsetup.exe", "setup.exe", "unins000.exe", "uninstall.exe",
-        "unitycrashhandler32.exe", "unitycrashhandler64.exe", "vc_redist.x64.exe", "vc_redist.x86.exe"};
+        "_commonredist", "battleye", "crash",           "directx",  "easyanticheat", "installer", "prereq",
+        "prerequisite",  "redist",   "redistributable", "reporter", "support",       "uninstall", "vcredist"};
+    static constexpr std::array<std::string_view, 9> EXCLUDED_NAMES{"crashreporter.exe",
+                                                                    "dxsetup.exe",
+                                                                    "setup.exe",
+                                                                    "unins000.exe",
+                                                                    "uninstall.exe",
+                                                                    "unitycrashhandler32.exe",
+                                                                    "unitycrashhandler64.exe",
+                                                                    "vc_redist.x64.exe",
+                                                                    "vc_redist.x86.exe"};
     static constexpr std::array<std::string_view, 10> EXCLUDED_EXECUTABLE_WORDS{
-        "unins", "crash", "report", "benchmark", "server", "editor", "vconsole", "versionservice",
-        "mod mode", "configtool"};
+        "unins",  "crash",    "report",         "benchmark", "server",
+        "editor", "vconsole", "versionservice", "mod mode",  "configtool"};
     static constexpr std::array<std::string_view, 8> NON_GAME_TITLES{
-        "battle.net", "discord", "ea app", "gog galaxy", "redlauncher", "rockstar games launcher", "steam",
-        "ubisoft connect"};
+        "battle.net", "discord",        "ea app", "gog galaxy", "redlauncher", "rockstar games launcher",
+        "steam",      "ubisoft connect"};
     static constexpr std::array<std::string_view, 10> GAME_PUBLISHERS{
-        "electronic arts", "ea swiss", "ubisoft", "blizzard", "activision", "gog", "cd projekt", "rockstar",
-        "riot games", "bethesda"};
+        "electronic arts", "ea swiss", "ubisoft",    "blizzard", "activision", "gog",
+        "cd projekt",      "rockstar", "riot games", "bethesda"};
 
     // Library files larger than this count as unreadable.
     static constexpr std::uint64_t MAX_FILE_BYTES = 4u * 1024u * 1024u;

@@ -80,10 +80,17 @@ const std::vector<std::pair<QString, QStringList>>& GamingModePage::PROFILES()
 
 const QStringList& GamingModePage::APP_CANDIDATES()
 {
-    static const QStringList names{"acrotray.exe",      "adobegcclient.exe",       "dropbox.exe",
-                                   "googledrivefs.exe", "ms-teams.exe",            "onedrive.exe",
-                                   "phoneexperiencehost.exe", "skypebackgroundhost.exe", "spotify.exe",
-                                   "teams.exe",         "yourphone.exe"};
+    static const QStringList names{"acrotray.exe",
+                                   "adobegcclient.exe",
+                                   "dropbox.exe",
+                                   "googledrivefs.exe",
+                                   "ms-teams.exe",
+                                   "onedrive.exe",
+                                   "phoneexperiencehost.exe",
+                                   "skypebackgroundhost.exe",
+                                   "spotify.exe",
+                                   "teams.exe",
+                                   "yourphone.exe"};
     return names;
 }
 
@@ -95,7 +102,9 @@ const QStringList& GamingModePage::OPTION_KEYS()
 
 GamingModePage::Discover& GamingModePage::game_discovery()
 {
-    static Discover fn = [](const GameLibraryScanner::Cancel& cancelled) { return GameLibraryScanner::discover(cancelled); };
+    static Discover fn = [](const GameLibraryScanner::Cancel& cancelled) {
+        return GameLibraryScanner::discover(cancelled);
+    };
     return fn;
 }
 
@@ -204,7 +213,8 @@ void GamingModePage::_build()
     row->addWidget(game_combo, 1);
     row->addWidget(browse_btn);
     target_layout->addLayout(row);
-    manual_hint = label(QStringLiteral("Non trovi il gioco? Premi Scegli e registra il file .exe."), pj_font(8, 300), true);
+    manual_hint =
+        label(QStringLiteral("Non trovi il gioco? Premi Scegli e registra il file .exe."), pj_font(8, 300), true);
     manual_hint->setMinimumHeight(30);
     manual_hint->setContentsMargins(0, 2, 0, 0);
     manual_hint->setAlignment(Qt::AlignLeading | Qt::AlignTop);
@@ -242,8 +252,12 @@ void GamingModePage::_build()
     options_layout->setSpacing(2);
     options_title = label(QStringLiteral("Ottimizzazioni della sessione"), pj_font(8, 500), true);
     options_layout->addWidget(options_title);
-    const QStringList captions{"CPU Performance", "GPU ad alte prestazioni", "Priorità gioco Above Normal",
-                               "Chiudi app note in background", "Memory Boost (opzionale)", "Network Boost (richiede admin)"};
+    const QStringList captions{"CPU Performance",
+                               "GPU ad alte prestazioni",
+                               "Priorità gioco Above Normal",
+                               "Chiudi app note in background",
+                               "Memory Boost (opzionale)",
+                               "Network Boost (richiede admin)"};
     for (int i = 0; i < OPTION_KEYS().size(); ++i) {
         auto* option_row = new ResponsiveCheckOption;
         option_row->setText(captions[i]);
@@ -304,7 +318,8 @@ void GamingModePage::_build()
     actions_layout->setContentsMargins(14, 12, 14, 12);
     actions_layout->setSpacing(6);
     actions_title = label(QStringLiteral("Sessione protetta"), pj_font(8, 600));
-    active_details = label(QStringLiteral("Le modifiche applicate saranno ripristinate alla fine."), pj_font(8, 300), true);
+    active_details =
+        label(QStringLiteral("Le modifiche applicate saranno ripristinate alla fine."), pj_font(8, 300), true);
     active_details->setTextFormat(Qt::PlainText);
     actions_layout->addWidget(actions_title);
     actions_layout->addWidget(active_details);
@@ -364,7 +379,8 @@ void GamingModePage::apply(const ThemeColors& c, const TextTable& t)
         options[std::size_t(i)].second->setText(t[option_texts[i]]);
 
     if (!is_active() && !needs_recovery() && target_exe.isEmpty() && !_scan_busy) {
-        const bool auto_scan = !preferences.contains("auto_game_scan") || json_truthy(preferences.values["auto_game_scan"]);
+        const bool auto_scan =
+            !preferences.contains("auto_game_scan") || json_truthy(preferences.values["auto_game_scan"]);
         if (auto_scan) {
             status->setText(t["select_game"]);
         } else {
@@ -380,7 +396,8 @@ void GamingModePage::apply(const ThemeColors& c, const TextTable& t)
         active_details->setText(t["restore_details"]);
     end_btn->setText(t["end_restore"]);
 
-    const QString card = QStringLiteral("QFrame { background:%1; border:1px solid %2; border-radius:9px; }").arg(c.card, c.border);
+    const QString card =
+        QStringLiteral("QFrame { background:%1; border:1px solid %2; border-radius:9px; }").arg(c.card, c.border);
     for (QFrame* frame : {hero, target_card, profile_card, options_card, active_hero, metrics_card, actions_card})
         frame->setStyleSheet(card);
     const auto plain = [](const QString& colour) { return QStringLiteral("color:%1; border:none;").arg(colour); };
@@ -400,9 +417,10 @@ void GamingModePage::apply(const ThemeColors& c, const TextTable& t)
         row->check->setThemeColors(c.primary_soft, accent, c.border_strong);
     }
     const QString profile_css =
-        QStringLiteral("QPushButton { background:%1; color:%2; border:1px solid %3; border-radius:7px; padding:4px 2px; }"
-                       "QPushButton:hover { border-color:%4; }"
-                       "QPushButton:checked { background:%5; border-color:%6; font-weight:700; }")
+        QStringLiteral(
+            "QPushButton { background:%1; color:%2; border:1px solid %3; border-radius:7px; padding:4px 2px; }"
+            "QPushButton:hover { border-color:%4; }"
+            "QPushButton:checked { background:%5; border-color:%6; font-weight:700; }")
             .arg(c.card, c.text, c.border, c.border_strong, c.primary_soft, c.primary);
     for (const auto& [key, button] : profile_buttons)
         button->setStyleSheet(profile_css);
@@ -479,7 +497,8 @@ GamingModePage::ActionResult GamingModePage::_result(const QString& name, bool o
 
 void GamingModePage::show_save_failure()
 {
-    status->setText(fill((*texts)["session_save_failed"], {{QStringLiteral("error"), m_save_error.value_or(QString())}}));
+    status->setText(
+        fill((*texts)["session_save_failed"], {{QStringLiteral("error"), m_save_error.value_or(QString())}}));
 }
 
 // ---- session start ----
@@ -597,7 +616,8 @@ void GamingModePage::start_session()
     _missing_since.reset();
     active_game->setText(!selected_game.name.isEmpty() ? selected_game.name
                                                        : qstr(wp::stem(wp::fileName(str(target_exe)))));
-    active_details->setText(messages.isEmpty() ? t["session_started"] : messages.mid(std::max<qsizetype>(0, messages.size() - 5)).join('\n'));
+    active_details->setText(messages.isEmpty() ? t["session_started"]
+                                               : messages.mid(std::max<qsizetype>(0, messages.size() - 5)).join('\n'));
     views->setCurrentIndex(1);
     timer->start();
     _tick();
@@ -626,9 +646,11 @@ GamingModePage::ActionResult GamingModePage::_apply_gpu()
     actions()["gpu"] = Json{{"applied", false}, {"original", original}};
     if (!_save())
         return {false, *m_save_error};
-    if (const auto error = BoostPage::_set_gpu_registry_value(target_exe, BoostActions::high_performance_gpu_data(reading.value)))
+    if (const auto error =
+            BoostPage::_set_gpu_registry_value(target_exe, BoostActions::high_performance_gpu_data(reading.value)))
         return _result(QStringLiteral("gpu"), false, *error);
-    return _result(QStringLiteral("gpu"), true, QStringLiteral("Preferenza GPU ad alte prestazioni applicata."), original);
+    return _result(QStringLiteral("gpu"), true, QStringLiteral("Preferenza GPU ad alte prestazioni applicata."),
+                   original);
 }
 
 GamingModePage::ActionResult GamingModePage::_apply_network()
@@ -678,7 +700,8 @@ GamingModePage::ActionResult GamingModePage::_close_apps()
     (*record)["closed_apps"] = closed;
     if (!m_save_error)
         _save();
-    return _result(QStringLiteral("apps"), true, QString::number(closed.size()) + QStringLiteral(" app in background chiuse."));
+    return _result(QStringLiteral("apps"), true,
+                   QString::number(closed.size()) + QStringLiteral(" app in background chiuse."));
 }
 
 // ---- session watch ----
@@ -699,7 +722,8 @@ void GamingModePage::_tick()
     const double started = started_it != record->end() && started_it->is_number() ? started_it->get<double>() : now;
     const double diff = std::trunc(now - started);
     const long long elapsed = diff > 0 ? static_cast<long long>(diff) : 0;
-    active_time->setText(two_digits(elapsed / 3600) + ":" + two_digits(elapsed % 3600 / 60) + ":" + two_digits(elapsed % 60));
+    active_time->setText(two_digits(elapsed / 3600) + ":" + two_digits(elapsed % 3600 / 60) + ":"
+                         + two_digits(elapsed % 60));
 
     const auto figure = [](const std::optional<int>& value) {
         return value ? QString::number(*value) + QStringLiteral("%") : QStringLiteral("—");
@@ -714,7 +738,8 @@ void GamingModePage::_tick()
         _game_seen = true;
         _missing_since.reset();
         const Json selected = record->value("selected", Json::array());
-        const bool wanted = selected.is_array() && std::find(selected.begin(), selected.end(), Json("priority")) != selected.end();
+        const bool wanted =
+            selected.is_array() && std::find(selected.begin(), selected.end(), Json("priority")) != selected.end();
         const Json entry = actions().value("priority", Json::object());
         if (!wanted || is_applied(entry))
             return;
@@ -790,17 +815,20 @@ void GamingModePage::_restore_record()
     if (const Json e = entry("priority"); is_applied(e)) {
         const auto pid_it = record->find("priority_pid");
         const Json original = e.value("original", Json(platform::priority::Normal));
-        const bool valid_pid = pid_it != record->end() && pid_it->is_number_unsigned() && pid_it->get<std::uint64_t>() > 0
-                               && pid_it->get<std::uint64_t>() <= 0xFFFFFFFFu;
-        const bool valid_class = original.is_number_unsigned() && platform::priority::isValidClass(original.get<std::uint32_t>());
+        const bool valid_pid = pid_it != record->end() && pid_it->is_number_unsigned()
+            && pid_it->get<std::uint64_t>() > 0 && pid_it->get<std::uint64_t>() <= 0xFFFFFFFFu;
+        const bool valid_class =
+            original.is_number_unsigned() && platform::priority::isValidClass(original.get<std::uint32_t>());
         if (valid_pid && valid_class && !target.empty()) {
             const auto pid = static_cast<platform::Pid>(pid_it->get<std::uint64_t>());
             auto handle = p->processes->open(pid);
             const auto exe = p->processes->exePath(pid);
             const std::string cwd = p->env->currentDirectory();
-            if (handle && exe && wp::comparisonKey(wp::absolute(*exe, cwd)) == wp::comparisonKey(wp::absolute(target, cwd))) {
+            if (handle && exe
+                && wp::comparisonKey(wp::absolute(*exe, cwd)) == wp::comparisonKey(wp::absolute(target, cwd))) {
                 const auto set = (*handle)->setPriorityClass(original.get<std::uint32_t>());
-                if (!set && set.kind() != platform::ErrorKind::NotFound && set.kind() != platform::ErrorKind::AccessDenied)
+                if (!set && set.kind() != platform::ErrorKind::NotFound
+                    && set.kind() != platform::ErrorKind::AccessDenied)
                     failed << QStringLiteral("priority");
             }
         }
@@ -810,7 +838,8 @@ void GamingModePage::_restore_record()
         static const QStringList states{"enabled", "disabled"};
         const Json original = e.value("original", Json());
         if (original.is_array() && original.size() == 2 && original[0].is_string() && original[1].is_string()
-            && levels.contains(qstr(original[0].get<std::string>())) && states.contains(qstr(original[1].get<std::string>()))) {
+            && levels.contains(qstr(original[0].get<std::string>()))
+            && states.contains(qstr(original[1].get<std::string>()))) {
             const CommandResult r = boost->_run_netsh({"interface", "tcp", "set", "global",
                                                        "autotuninglevel=" + qstr(original[0].get<std::string>()),
                                                        "rss=" + qstr(original[1].get<std::string>())});
@@ -821,16 +850,19 @@ void GamingModePage::_restore_record()
     if (const Json e = entry("gpu"); to_undo(e)) {
         const Json original = e.value("original", Json());
         if (is_full_path(target) && (original.is_null() || original.is_string())) {
-            const std::optional<QString> data = original.is_string() ? std::optional(qstr(original.get<std::string>())) : std::nullopt;
+            const std::optional<QString> data =
+                original.is_string() ? std::optional(qstr(original.get<std::string>())) : std::nullopt;
             if (BoostPage::_set_gpu_registry_value(qstr(target), data))
                 failed << QStringLiteral("GPU");
         }
     }
     if (const Json e = entry("cpu"); to_undo(e)) {
-        static const QRegularExpression guid(QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
+        static const QRegularExpression guid(
+            QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
         const Json original = e.value("original", Json());
         if (original.is_string() && guid.match(qstr(original.get<std::string>())).hasMatch()) {
-            const CommandResult r = boost->_run_powercfg({QStringLiteral("/setactive"), qstr(original.get<std::string>())});
+            const CommandResult r =
+                boost->_run_powercfg({QStringLiteral("/setactive"), qstr(original.get<std::string>())});
             if (r.failed())
                 failed << QStringLiteral("CPU");
         }
@@ -877,7 +909,8 @@ void GamingModePage::_restore_record()
         // retries.
         failed << QStringLiteral("session file");
         failed.removeDuplicates();
-        status->setText(fill((*texts)["restore_incomplete"], {{QStringLiteral("names"), failed.join(QStringLiteral(", "))}}));
+        status->setText(
+            fill((*texts)["restore_incomplete"], {{QStringLiteral("names"), failed.join(QStringLiteral(", "))}}));
         return;
     }
     record.reset();
@@ -887,7 +920,8 @@ void GamingModePage::_restore_record()
     start_btn->setText((*texts)["start_gaming"]);
     failed.removeDuplicates();
     status->setText(failed.isEmpty() ? (*texts)["session_restored"]
-                                     : fill((*texts)["restore_incomplete"], {{QStringLiteral("names"), failed.join(QStringLiteral(", "))}}));
+                                     : fill((*texts)["restore_incomplete"],
+                                            {{QStringLiteral("names"), failed.join(QStringLiteral(", "))}}));
 }
 
 void GamingModePage::end_session() { _restore_record(); }

@@ -55,7 +55,8 @@ void GpuReading::_init_windows_gpu_counters()
     std::map<std::string, unsigned> occurrences;
     for (const std::string& name : *names) {
         const unsigned index = occurrences[name]++;
-        const Result<std::string> path = m_counters->makeCounterPath(kGpuEngineObject, name, index, kUtilizationCounter);
+        const Result<std::string> path =
+            m_counters->makeCounterPath(kGpuEngineObject, name, index, kUtilizationCounter);
         if (!path)
             return give_up();
         if (Result<PerfQuery::CounterHandle> counter = query->addCounter(*path))

@@ -17,10 +17,7 @@ namespace {
 
 constexpr double GIB = 1073741824.0;
 
-bool is_exactly(const QJsonValue& value, bool expected)
-{
-    return value.isBool() && value.toBool() == expected;
-}
+bool is_exactly(const QJsonValue& value, bool expected) { return value.isBool() && value.toBool() == expected; }
 
 // Counts arrive as JSON numbers; anything else (text, true, null) is not a count.
 std::optional<double> number(const QJsonValue& value)
@@ -30,10 +27,7 @@ std::optional<double> number(const QJsonValue& value)
     return value.toDouble();
 }
 
-QString truncated(double value)
-{
-    return QString::number(std::trunc(value), 'f', 0);
-}
+QString truncated(double value) { return QString::number(std::trunc(value), 'f', 0); }
 
 // The disk health words, lower case and trimmed. A single text counts as one entry; a value of
 // any other kind says nothing about the disks and is left out rather than spoiling the check.

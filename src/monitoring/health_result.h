@@ -12,7 +12,7 @@ namespace zaruza {
 // One reason behind a health state: a text key and the values of its placeholders.
 struct HealthIssue {
     QString severity;  // "warning" or "critical"
-    QString key;       // text key, e.g. "health_reason_disk_warning"
+    QString key;  // text key, e.g. "health_reason_disk_warning"
     QHash<QString, QString> values;
     bool operator==(const HealthIssue&) const = default;
 };
@@ -24,10 +24,7 @@ struct HealthResult {
     QList<HealthIssue> issues;
     std::optional<double> checked_at;  // wall-clock seconds since the epoch
 
-    bool is_finished_check() const
-    {
-        return state == u"good" || state == u"warning" || state == u"critical";
-    }
+    bool is_finished_check() const { return state == u"good" || state == u"warning" || state == u"critical"; }
     bool operator==(const HealthResult&) const = default;
 };
 

@@ -11,7 +11,7 @@
 namespace zaruza::platform {
 struct Platform;
 class SecurityCenter;
-}
+}  // namespace zaruza::platform
 
 namespace zaruza {
 

@@ -7,7 +7,6 @@
 
 #include <QTimer>
 
-
 namespace zaruza {
 
 SystemHealthMonitor::SystemHealthMonitor(Callback callback, SampleProvider sample_provider, QObject* parent)

@@ -1,13 +1,13 @@
 #include "pages/contact_dialog.h"
 
 #include "core/fonts.h"
-#include "widgets/widget_fonts.h"
-#include "widgets/geometry.h"
 #include "core/ui_scale.h"
 #include "pages/page_sheets.h"
 #include "pages/support_addresses.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
+#include "widgets/geometry.h"
+#include "widgets/widget_fonts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -125,9 +125,9 @@ void ContactDialog::_apply_theme()
 
 void ContactDialog::_set_status(const QString& text, bool success)
 {
-    const QString color = success                           ? colors->green
-                          : colors == &THEMES().light ? QStringLiteral("#D1495B")
-                                                            : QStringLiteral("#FF8B96");
+    const QString color = success   ? colors->green
+        : colors == &THEMES().light ? QStringLiteral("#D1495B")
+                                    : QStringLiteral("#FF8B96");
     status->setText(text);
     status->setStyleSheet(plain_label_sheet(color));
 }
@@ -146,8 +146,8 @@ void ContactDialog::_open_mail()
     query.addQueryItem(QStringLiteral("body"), (*texts)[QStringLiteral("contact_mail_body")]);
     link.setQuery(query);
     const auto platform = platform::current();
-    const bool opened = platform && platform->shell
-                        && platform->shell->openUri(link.toString(QUrl::FullyEncoded).toStdString()).ok();
+    const bool opened =
+        platform && platform->shell && platform->shell->openUri(link.toString(QUrl::FullyEncoded).toStdString()).ok();
     if (!opened)
         _set_status((*texts)[QStringLiteral("contact_open_error")], false);
 }

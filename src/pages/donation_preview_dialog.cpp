@@ -1,11 +1,11 @@
 #include "pages/donation_preview_dialog.h"
 
-#include "widgets/geometry.h"
 #include "core/ui_scale.h"
 #include "pages/page_sheets.h"
 #include "pages/support_addresses.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
+#include "widgets/geometry.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -142,8 +142,7 @@ std::optional<double> DonationPreviewDialog::parse_amount(const QString& text)
 {
     QString normalized = text.trimmed();
     normalized.replace(QLatin1Char(','), QLatin1Char('.'));
-    static const QRegularExpression number(
-        QStringLiteral("\\A[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?\\z"));
+    static const QRegularExpression number(QStringLiteral("\\A[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?\\z"));
     if (!number.match(normalized).hasMatch())
         return std::nullopt;
     // from_chars takes no leading "+" and ignores the locale.
@@ -209,7 +208,8 @@ QString DonationPreviewDialog::_format_amount() const
 
 void DonationPreviewDialog::_refresh_selection()
 {
-    selection->setText(fill((*texts)[QStringLiteral("support_selected")], {{QStringLiteral("amount"), _format_amount()}}));
+    selection->setText(
+        fill((*texts)[QStringLiteral("support_selected")], {{QStringLiteral("amount"), _format_amount()}}));
 }
 
 void DonationPreviewDialog::_preview_only()
@@ -223,7 +223,7 @@ void DonationPreviewDialog::_preview_only()
     const QUrl address(payment_base_url() + amount_text(*selected_amount) + QStringLiteral("EUR"), QUrl::StrictMode);
     const auto platform = platform::current();
     const bool opened = address.isValid() && address.scheme() == u"https" && platform && platform->shell
-                        && platform->shell->openUri(address.toString(QUrl::FullyEncoded).toStdString()).ok();
+        && platform->shell->openUri(address.toString(QUrl::FullyEncoded).toStdString()).ok();
     note->setText((*texts)[opened ? QStringLiteral("support_preview_done") : QStringLiteral("support_open_error")]);
     _set_note_kind(opened ? QStringLiteral("success") : QStringLiteral("error"));
 }
@@ -242,8 +242,9 @@ void DonationPreviewDialog::_apply_theme(const QString& theme)
     const QString accent_text = signature ? QStringLiteral("#10122A") : QStringLiteral("#FFFFFF");
 
     setStyleSheet(QStringLiteral("QDialog { background:transparent; }"));
-    panel->setStyleSheet(QStringLiteral("QFrame#donationPanel { background:%1; border:1px solid %2; border-radius:14px; }")
-                             .arg(c.card, c.border_strong));
+    panel->setStyleSheet(
+        QStringLiteral("QFrame#donationPanel { background:%1; border:1px solid %2; border-radius:14px; }")
+            .arg(c.card, c.border_strong));
     for (QLabel* label : {title, choose_label, custom_label, selection})
         label->setStyleSheet(plain_label_sheet(c.text));
     for (QLabel* label : {subtitle, minimum_label})
@@ -267,8 +268,9 @@ void DonationPreviewDialog::_apply_theme(const QString& theme)
         QStringLiteral("color:%1; background:%2; border:1px solid %3; border-radius:8px; font-weight:700;")
             .arg(c.text, c.panel, c.border));
     continue_btn->setStyleSheet(
-        QStringLiteral("QPushButton#donationContinue { background:%1; color:%2; border:none; border-radius:8px; font:%3; } "
-                       "QPushButton#donationContinue:hover { background:%4; }")
+        QStringLiteral(
+            "QPushButton#donationContinue { background:%1; color:%2; border:none; border-radius:8px; font:%3; } "
+            "QPushButton#donationContinue:hover { background:%4; }")
             .arg(accent, accent_text, sheet_font(700, 9), c.border_strong));
     _set_note_kind(QStringLiteral("normal"));
     QPointer<QFrame> fitted = panel;

@@ -82,9 +82,8 @@ InfoPage::InfoPage(QWidget* parent) : QWidget(parent)
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(7);
     grid->setColumnStretch(1, 1);
-    QLabel** rows[3][2] = {{&creator_label, &creator_value},
-                           {&version_label, &version_value},
-                           {&platform_label, &platform_value}};
+    QLabel** rows[3][2] = {
+        {&creator_label, &creator_value}, {&version_label, &version_value}, {&platform_label, &platform_value}};
     for (int row = 0; row < 3; ++row) {
         *rows[row][0] = label_with(ui_font(8, QFont::DemiBold));
         *rows[row][1] = label_with(ui_font(9, QFont::DemiBold), true);
@@ -147,26 +146,26 @@ void InfoPage::apply(const ThemeColors& c, const TextTable& t)
     glow.setAlpha(signature ? 155 : 105);
     logo_glow->setColor(glow);
 
-    const QString card = QStringLiteral("QFrame { background:") + c.card + QStringLiteral("; border:1px solid ") + c.border
-                         + QStringLiteral("; border-radius:9px; }");
+    const QString card = QStringLiteral("QFrame { background:") + c.card + QStringLiteral("; border:1px solid ")
+        + c.border + QStringLiteral("; border-radius:9px; }");
     for (QFrame* frame : {hero, identity, about_card, principles_card})
         frame->setStyleSheet(card);
     logo->setStyleSheet(QStringLiteral("background:transparent; border:none;"));
     title->setTheme(c);
     for (QLabel* label : {creator_value, version_value, platform_value, about_title, principles_title})
         label->setStyleSheet(plain_label_sheet(c.text));
-    for (QLabel* label : {tagline, creator_label, version_label, platform_label, about_body, principles_body, copyright})
+    for (QLabel* label :
+         {tagline, creator_label, version_label, platform_label, about_body, principles_body, copyright})
         label->setStyleSheet(plain_label_sheet(c.muted));
 
     const QString accent = signature ? c.green : c.primary;
     const QString foreground = signature ? QStringLiteral("#10122A") : QStringLiteral("#FFFFFF");
-    contact_btn->setStyleSheet(QStringLiteral("QPushButton#contactButton { background:") + accent
-                               + QStringLiteral("; color:") + foreground
-                               + QStringLiteral("; border:none; border-radius:9px; font:700 ") + sheet_point_size(9)
-                               + QStringLiteral("pt '") + UI_FONT_FAMILY()
-                               + QStringLiteral("'; } QPushButton#contactButton:hover { background:") + c.border_strong
-                               + QStringLiteral("; } QPushButton#contactButton:pressed { background:") + c.primary_soft
-                               + QStringLiteral("; }"));
+    contact_btn->setStyleSheet(
+        QStringLiteral("QPushButton#contactButton { background:") + accent + QStringLiteral("; color:") + foreground
+        + QStringLiteral("; border:none; border-radius:9px; font:700 ") + sheet_point_size(9) + QStringLiteral("pt '")
+        + UI_FONT_FAMILY() + QStringLiteral("'; } QPushButton#contactButton:hover { background:") + c.border_strong
+        + QStringLiteral("; } QPushButton#contactButton:pressed { background:") + c.primary_soft
+        + QStringLiteral("; }"));
 }
 
 }  // namespace zaruza

@@ -110,8 +110,8 @@ void SettingsPage::_build()
     QVBoxLayout* layout = nullptr;
     hero = add_card(content, layout, QMargins(14, 11, 14, 11), 4);
     title = add_label(layout, QStringLiteral("Settings"), ui_font(11, QFont::Bold));
-    subtitle = add_label(layout, QString::fromUtf16(u"Personalizza ZARUZA in base alle tue preferenze."), pj_font(8, 300),
-                         true);
+    subtitle = add_label(layout, QString::fromUtf16(u"Personalizza ZARUZA in base alle tue preferenze."),
+                         pj_font(8, 300), true);
     status = subtitle;
 
     interface_card = add_card(content, layout, QMargins(13, 10, 13, 11), 8);
@@ -138,9 +138,10 @@ void SettingsPage::_build()
     }
     layout->addLayout(theme_row);
     scale_label = add_label(layout, QStringLiteral("Scala interfaccia"), pj_font(8, 500));
-    scale_combo = add_combo(layout, {{QString::fromUtf16(u"Compatta — 90%"), QStringLiteral("compact")},
-                                     {QString::fromUtf16(u"Standard — 100%"), QStringLiteral("standard")},
-                                     {QString::fromUtf16(u"Grande — 115%"), QStringLiteral("large")}});
+    scale_combo = add_combo(layout,
+                            {{QString::fromUtf16(u"Compatta — 90%"), QStringLiteral("compact")},
+                             {QString::fromUtf16(u"Standard — 100%"), QStringLiteral("standard")},
+                             {QString::fromUtf16(u"Grande — 115%"), QStringLiteral("large")}});
 
     behavior_card = add_card(content, layout, QMargins(13, 10, 13, 11), 8);
     behavior_title = add_label(layout, QStringLiteral("Comportamento"), ui_font(9, QFont::DemiBold));
@@ -153,10 +154,11 @@ void SettingsPage::_build()
     gaming_card = add_card(content, layout, QMargins(13, 10, 13, 11), 8);
     gaming_title = add_label(layout, QStringLiteral("Gaming Mode"), ui_font(9, QFont::DemiBold));
     profile_label = add_label(layout, QStringLiteral("Profilo predefinito"), pj_font(8, 500));
-    profile_combo = add_combo(layout, {{QStringLiteral("Minimal"), QStringLiteral("minimal")},
-                                       {QStringLiteral("Recommended"), QStringLiteral("recommended")},
-                                       {QStringLiteral("Extreme"), QStringLiteral("extreme")},
-                                       {QStringLiteral("Custom"), QStringLiteral("custom")}});
+    profile_combo = add_combo(layout,
+                              {{QStringLiteral("Minimal"), QStringLiteral("minimal")},
+                               {QStringLiteral("Recommended"), QStringLiteral("recommended")},
+                               {QStringLiteral("Extreme"), QStringLiteral("extreme")},
+                               {QStringLiteral("Custom"), QStringLiteral("custom")}});
     auto_scan = new ResponsiveCheckOption(QString::fromUtf16(u"Rileva automaticamente i giochi all’avvio"));
     auto_scan->setFont(pj_font(8, 400));
     layout->addWidget(auto_scan);
@@ -302,18 +304,19 @@ void SettingsPage::apply(const ThemeColors& c, const TextTable* given)
     const QString cards = card_sheet(c);
     for (QFrame* card : {hero, interface_card, behavior_card, gaming_card})
         card->setStyleSheet(cards);
-    for (QLabel* label : {title, interface_title, behavior_title, gaming_title, language_label, theme_label, scale_label,
-                          profile_label})
+    for (QLabel* label : {title, interface_title, behavior_title, gaming_title, language_label, theme_label,
+                          scale_label, profile_label})
         label->setStyleSheet(caption_sheet(c.text));
     for (QLabel* label : {subtitle, behavior_hint})
         label->setStyleSheet(caption_sheet(c.muted));
     _apply_status_color();
 
     const QString combo_style =
-        QStringLiteral("QComboBox { background:%1; color:%2; border:1px solid %3; border-radius:7px; padding:4px 8px; } "
-                       "QComboBox:hover { border-color:%4; } "
-                       "QComboBox QAbstractItemView { background:%5; color:%2; border:1px solid %3; "
-                       "selection-background-color:%6; }")
+        QStringLiteral(
+            "QComboBox { background:%1; color:%2; border:1px solid %3; border-radius:7px; padding:4px 8px; } "
+            "QComboBox:hover { border-color:%4; } "
+            "QComboBox QAbstractItemView { background:%5; color:%2; border:1px solid %3; "
+            "selection-background-color:%6; }")
             .arg(c.panel, c.text, c.border, c.border_strong, c.card, c.primary_soft);
     for (QComboBox* combo : {static_cast<QComboBox*>(language_combo), static_cast<QComboBox*>(scale_combo),
                              static_cast<QComboBox*>(profile_combo)})
@@ -337,8 +340,9 @@ void SettingsPage::apply(const ThemeColors& c, const TextTable* given)
 
     const QString accent = signature ? c.green : c.primary;
     const QString foreground = signature ? QStringLiteral("#10122A") : QStringLiteral("#FFFFFF");
-    save_btn->setStyleSheet(QStringLiteral("QPushButton { background:%1; color:%2; border:none; border-radius:8px; font:%3; }")
-                                .arg(accent, foreground, sheet_font(700, 9)));
+    save_btn->setStyleSheet(
+        QStringLiteral("QPushButton { background:%1; color:%2; border:none; border-radius:8px; font:%3; }")
+            .arg(accent, foreground, sheet_font(700, 9)));
 
     const QString panel_sheet =
         QStringLiteral("QPushButton { background:%1; color:%2; border:1px solid %3; border-radius:8px; } "

@@ -26,8 +26,8 @@ bool ActScope::allowsCanonicalPath(const std::string& hostPath) const
     if (!m_root)
         return false;
     const std::string& root = *m_root;
-    return hostPath.size() > root.size() + 1 && hostPath.compare(0, root.size(), root) == 0 &&
-        hostPath[root.size()] == '/';
+    return hostPath.size() > root.size() + 1 && hostPath.compare(0, root.size(), root) == 0
+        && hostPath[root.size()] == '/';
 }
 
 std::optional<ActScope::Placement> ActScope::place(const std::string& hostPath) const
@@ -45,9 +45,6 @@ std::optional<ActScope::Placement> ActScope::place(const std::string& hostPath) 
     return Placement{parent.string(), name};
 }
 
-bool ActScope::allowsPath(const std::string& hostPath) const
-{
-    return place(hostPath).has_value();
-}
+bool ActScope::allowsPath(const std::string& hostPath) const { return place(hostPath).has_value(); }
 
 }  // namespace zaruza::platform

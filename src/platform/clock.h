@@ -8,7 +8,7 @@ public:
     virtual ~Clock();
     virtual double monotonic() const = 0;
     virtual double perfCounter() const = 0;  // monotonic, high resolution
-    virtual double wallClock() const = 0;    // since the Unix epoch
+    virtual double wallClock() const = 0;  // since the Unix epoch
 };
 
 }  // namespace zaruza::platform

@@ -16,11 +16,11 @@
 namespace zaruza::platform {
 
 struct CommandSpec {
-    std::string program;            // a bare name, looked up on the runner's search path only
+    std::string program;  // a bare name, looked up on the runner's search path only
     std::vector<std::string> args;  // passed one by one, never through a shell
     std::optional<std::chrono::milliseconds> timeout;  // none: wait without a limit
-    bool discardStderr = false;     // standard error to the null device instead of a pipe
-    bool hideWindow = true;         // no console window (meaningful on Windows only)
+    bool discardStderr = false;  // standard error to the null device instead of a pipe
+    bool hideWindow = true;  // no console window (meaningful on Windows only)
     // When set and it turns true, the child is ended as at a time-out (TimedOut), so that an
     // owner going away need not wait for the deadline.
     std::shared_ptr<const std::atomic<bool>> cancel{};
@@ -33,8 +33,8 @@ struct CommandSpec {
 
 struct CommandRun {
     std::uint32_t exitCode = 0;  // a child ended by a signal gives 128 + the signal
-    std::string out;             // raw bytes
-    std::string err;             // raw bytes; empty when discarded
+    std::string out;  // raw bytes
+    std::string err;  // raw bytes; empty when discarded
 };
 
 // The error of a run whose output passed maxOutputBytes: OsError with code EFBIG.

@@ -33,8 +33,7 @@ BackendMode BackendMode::fromProcessEnvironment()
             mode.kind = BackendMode::Kind::Simulated;
             mode.simRoot = *checked;
         } else {
-            std::fprintf(stderr, "ZARUZA_SIM_ROOT ignored, running on the host: %s\n",
-                         checked.error().message.c_str());
+            std::fprintf(stderr, "ZARUZA_SIM_ROOT ignored, running on the host: %s\n", checked.error().message.c_str());
         }
     }
     return mode;
@@ -64,9 +63,6 @@ std::shared_ptr<const Platform> makePlatform(const BackendMode& mode)
     return p;
 }
 
-std::shared_ptr<const Platform> makeDefaultPlatform()
-{
-    return makePlatform(BackendMode::fromProcessEnvironment());
-}
+std::shared_ptr<const Platform> makeDefaultPlatform() { return makePlatform(BackendMode::fromProcessEnvironment()); }
 
 }  // namespace zaruza::platform

@@ -15,7 +15,7 @@ enum class EntryType { File, Directory, Symlink, Junction, Other };
 struct DirEntry {
     std::string name;
     EntryType type = EntryType::Other;  // the entry's own type; links are not followed
-    std::uint64_t size = 0;             // the entry's own size as the listing reports it
+    std::uint64_t size = 0;  // the entry's own size as the listing reports it
 };
 
 class FileSystem {

@@ -8,8 +8,8 @@ PerfQuery::~PerfQuery() = default;
 PerfCounters::~PerfCounters() = default;
 GpuVendorLibrary::~GpuVendorLibrary() = default;
 
-std::string formatCounterPath(const std::string& object, const std::string& instance,
-                              unsigned instanceIndex, const std::string& counter)
+std::string formatCounterPath(const std::string& object, const std::string& instance, unsigned instanceIndex,
+                              const std::string& counter)
 {
     std::string path = "\\" + object;
     if (!instance.empty()) {

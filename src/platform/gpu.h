@@ -46,8 +46,8 @@ public:
 
 // The counter path Windows builds for these elements: "\Object(Instance#Index)\Counter",
 // the "#Index" part left out for index 0.
-std::string formatCounterPath(const std::string& object, const std::string& instance,
-                              unsigned instanceIndex, const std::string& counter);
+std::string formatCounterPath(const std::string& object, const std::string& instance, unsigned instanceIndex,
+                              const std::string& counter);
 
 struct CounterPathParts {
     std::string object, instance, counter;

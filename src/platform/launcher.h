@@ -12,12 +12,12 @@
 namespace zaruza::platform {
 
 struct LaunchSpec {
-    std::string program;            // Windows path; or a bare name when searchPath is set
+    std::string program;  // Windows path; or a bare name when searchPath is set
     std::vector<std::string> argv;  // argv[0] included; empty means { program }
-    std::string workingDirectory;   // Windows path; empty keeps the program's own
-    bool newProcessGroup = false;   // CREATE_NEW_PROCESS_GROUP; a new session on Linux
-    bool searchPath = false;        // find a bare name on the program search path (never the
-                                    // current folder)
+    std::string workingDirectory;  // Windows path; empty keeps the program's own
+    bool newProcessGroup = false;  // CREATE_NEW_PROCESS_GROUP; a new session on Linux
+    bool searchPath = false;  // find a bare name on the program search path (never the
+                              // current folder)
 };
 
 class ProgramLauncher {

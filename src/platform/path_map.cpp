@@ -84,16 +84,16 @@ std::optional<std::string> PathMap::fromHost(const std::string& hostPath) const
         return std::nullopt;
     const Entry* best = nullptr;
     for (const auto& e : m_entries) {
-        const bool under = e.folder == "/" || hostPath == e.folder ||
-            (hostPath.size() > e.folder.size() && hostPath.compare(0, e.folder.size(), e.folder) == 0 &&
-             hostPath[e.folder.size()] == '/');
+        const bool under = e.folder == "/" || hostPath == e.folder
+            || (hostPath.size() > e.folder.size() && hostPath.compare(0, e.folder.size(), e.folder) == 0
+                && hostPath[e.folder.size()] == '/');
         if (under && (!best || e.folder.size() > best->folder.size()))
             best = &e;
     }
     if (!best)
         return std::nullopt;
-    std::string tail = best->folder == "/" ? hostPath.substr(1)
-                                          : hostPath.substr(std::min(hostPath.size(), best->folder.size() + 1));
+    std::string tail =
+        best->folder == "/" ? hostPath.substr(1) : hostPath.substr(std::min(hostPath.size(), best->folder.size() + 1));
     std::string out;
     out += best->letter;
     out += ":\\";

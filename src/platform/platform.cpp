@@ -53,9 +53,6 @@ ScopedPlatform::ScopedPlatform(std::shared_ptr<const Platform> platform)
     installed() = std::move(platform);
 }
 
-ScopedPlatform::~ScopedPlatform()
-{
-    install(std::move(m_previous));
-}
+ScopedPlatform::~ScopedPlatform() { install(std::move(m_previous)); }
 
 }  // namespace zaruza::platform

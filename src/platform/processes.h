@@ -37,7 +37,7 @@ struct ProcessInfo {
     std::optional<std::vector<std::string>> cmdline;
     std::optional<std::string> user;
     std::optional<Pid> parent;
-    std::optional<double> createTime;     // wall-clock seconds since the epoch
+    std::optional<double> createTime;  // wall-clock seconds since the epoch
     std::optional<std::uint64_t> residentBytes;
     std::optional<double> userSeconds;
     std::optional<double> systemSeconds;

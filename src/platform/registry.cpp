@@ -4,10 +4,7 @@ namespace zaruza::platform {
 
 Registry::~Registry() = default;
 
-const char* hiveName(Hive hive)
-{
-    return hive == Hive::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
-}
+const char* hiveName(Hive hive) { return hive == Hive::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"; }
 
 RegValue RegValue::string(std::string s)
 {
@@ -44,12 +41,18 @@ RegValue RegValue::qword(std::uint64_t n)
 const char* regTypeName(RegValue::Type type)
 {
     switch (type) {
-    case RegValue::Type::Sz: return "REG_SZ";
-    case RegValue::Type::ExpandSz: return "REG_EXPAND_SZ";
-    case RegValue::Type::MultiSz: return "REG_MULTI_SZ";
-    case RegValue::Type::Dword: return "REG_DWORD";
-    case RegValue::Type::Qword: return "REG_QWORD";
-    case RegValue::Type::Binary: return "REG_BINARY";
+    case RegValue::Type::Sz:
+        return "REG_SZ";
+    case RegValue::Type::ExpandSz:
+        return "REG_EXPAND_SZ";
+    case RegValue::Type::MultiSz:
+        return "REG_MULTI_SZ";
+    case RegValue::Type::Dword:
+        return "REG_DWORD";
+    case RegValue::Type::Qword:
+        return "REG_QWORD";
+    case RegValue::Type::Binary:
+        return "REG_BINARY";
     }
     return "REG_SZ";
 }

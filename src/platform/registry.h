@@ -21,10 +21,10 @@ const char* hiveName(Hive hive);
 struct RegValue {
     enum class Type { Sz, ExpandSz, MultiSz, Dword, Qword, Binary };
     Type type = Type::Sz;
-    std::string text;                  // Sz, ExpandSz (an expandable string is never expanded)
+    std::string text;  // Sz, ExpandSz (an expandable string is never expanded)
     std::vector<std::string> strings;  // MultiSz
-    std::uint64_t number = 0;          // Dword, Qword
-    std::vector<std::uint8_t> bytes;   // Binary
+    std::uint64_t number = 0;  // Dword, Qword
+    std::vector<std::uint8_t> bytes;  // Binary
 
     static RegValue string(std::string s);
     static RegValue expandString(std::string s);
@@ -48,8 +48,7 @@ public:
     virtual Result<RegValue> query(Hive hive, const std::string& key, const std::string& name) const = 0;
 
     // Creates the key (and the keys above it) when needed; replaces data and type.
-    virtual Status setString(Hive hive, const std::string& key, const std::string& name,
-                             const std::string& data) = 0;
+    virtual Status setString(Hive hive, const std::string& key, const std::string& name, const std::string& data) = 0;
 
     // Creates the key when needed, like opening it for writing does; a value that does not
     // exist is no error.

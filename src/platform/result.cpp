@@ -50,12 +50,18 @@ Status refuseNul(const std::vector<std::string>& texts)
 const char* kindName(ErrorKind kind)
 {
     switch (kind) {
-    case ErrorKind::NotFound: return "not found";
-    case ErrorKind::AccessDenied: return "access denied";
-    case ErrorKind::TimedOut: return "timed out";
-    case ErrorKind::InvalidArgument: return "invalid argument";
-    case ErrorKind::Unavailable: return "unavailable";
-    case ErrorKind::OsError: return "system error";
+    case ErrorKind::NotFound:
+        return "not found";
+    case ErrorKind::AccessDenied:
+        return "access denied";
+    case ErrorKind::TimedOut:
+        return "timed out";
+    case ErrorKind::InvalidArgument:
+        return "invalid argument";
+    case ErrorKind::Unavailable:
+        return "unavailable";
+    case ErrorKind::OsError:
+        return "system error";
     }
     return "system error";
 }

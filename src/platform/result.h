@@ -14,12 +14,12 @@
 namespace zaruza::platform {
 
 enum class ErrorKind {
-    NotFound,         // no such file, key, value or program; a process that has vanished
-    AccessDenied,     // refused by the system or by this layer's own guard (host mode)
-    TimedOut,         // a wait or a child process ran past its deadline
+    NotFound,  // no such file, key, value or program; a process that has vanished
+    AccessDenied,  // refused by the system or by this layer's own guard (host mode)
+    TimedOut,  // a wait or a child process ran past its deadline
     InvalidArgument,  // the request itself is malformed
-    Unavailable,      // the facility does not exist on this machine
-    OsError,          // any other operating-system failure
+    Unavailable,  // the facility does not exist on this machine
+    OsError,  // any other operating-system failure
 };
 
 struct Error {
@@ -28,7 +28,10 @@ struct Error {
     std::int64_t osCode = 0;  // errno (or a Windows error code in a native backend); 0 if none
 
     static Error notFound(std::string m, std::int64_t code = 0) { return {ErrorKind::NotFound, std::move(m), code}; }
-    static Error accessDenied(std::string m, std::int64_t code = 0) { return {ErrorKind::AccessDenied, std::move(m), code}; }
+    static Error accessDenied(std::string m, std::int64_t code = 0)
+    {
+        return {ErrorKind::AccessDenied, std::move(m), code};
+    }
     static Error timedOut(std::string m) { return {ErrorKind::TimedOut, std::move(m), 0}; }
     static Error invalidArgument(std::string m) { return {ErrorKind::InvalidArgument, std::move(m), 0}; }
     static Error unavailable(std::string m) { return {ErrorKind::Unavailable, std::move(m), 0}; }
@@ -57,7 +60,10 @@ public:
     T* operator->() { return &value(); }
 
     template <class U>
-    T value_or(U&& fallback) const { return ok() ? value() : static_cast<T>(std::forward<U>(fallback)); }
+    T value_or(U&& fallback) const
+    {
+        return ok() ? value() : static_cast<T>(std::forward<U>(fallback));
+    }
 
     const Error& error() const { return std::get<1>(m_v); }
     ErrorKind kind() const { return error().kind; }  // only when !ok()

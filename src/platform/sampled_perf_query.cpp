@@ -4,10 +4,7 @@
 
 namespace zaruza::platform {
 
-SampledPerfQuery::SampledPerfQuery(std::string goneText)
-    : m_goneText(std::move(goneText))
-{
-}
+SampledPerfQuery::SampledPerfQuery(std::string goneText) : m_goneText(std::move(goneText)) {}
 
 Result<PerfQuery::CounterHandle> SampledPerfQuery::addCounter(const std::string& path)
 {
@@ -66,13 +63,10 @@ Status SampledPerfQuery::close()
     return okStatus();
 }
 
-bool isGpuEngineObject(const std::string& object)
-{
-    return winpath::equalsIgnoreCase(object, kGpuEngineObject);
-}
+bool isGpuEngineObject(const std::string& object) { return winpath::equalsIgnoreCase(object, kGpuEngineObject); }
 
-Result<std::string> makeGpuCounterPath(const std::string& object, const std::string& instance,
-                                       unsigned instanceIndex, const std::string& counter)
+Result<std::string> makeGpuCounterPath(const std::string& object, const std::string& instance, unsigned instanceIndex,
+                                       const std::string& counter)
 {
     if (object.empty() || counter.empty())
         return Error::invalidArgument("a counter path needs an object and a counter");

@@ -43,7 +43,7 @@ private:
 bool isGpuEngineObject(const std::string& object);
 
 // makeCounterPath of the GPU sources: InvalidArgument without an object or a counter.
-Result<std::string> makeGpuCounterPath(const std::string& object, const std::string& instance,
-                                       unsigned instanceIndex, const std::string& counter);
+Result<std::string> makeGpuCounterPath(const std::string& object, const std::string& instance, unsigned instanceIndex,
+                                       const std::string& counter);
 
 }  // namespace zaruza::platform

@@ -4,18 +4,15 @@ namespace zaruza::platform {
 
 Shell::~Shell() = default;
 
-std::string Shell::desktopFileName() const
-{
-    return desktopFileNameFor(appUserModelId());
-}
+std::string Shell::desktopFileName() const { return desktopFileNameFor(appUserModelId()); }
 
 std::string desktopFileNameFor(const std::string& id)
 {
     std::string out;
     out.reserve(id.size());
     for (unsigned char c : id) {
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                          || c == '.' || c == '_' || c == '-';
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'
+            || c == '_' || c == '-';
         out.push_back(keep ? static_cast<char>(c) : '_');
     }
     return out;

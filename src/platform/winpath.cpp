@@ -417,20 +417,11 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b)
     return foldCase(a) == foldCase(b);
 }
 
-std::string comparisonKey(std::string_view path)
-{
-    return foldCase(normalize(path));
-}
+std::string comparisonKey(std::string_view path) { return foldCase(normalize(path)); }
 
-std::string expandPercent(std::string_view text, const Lookup& lookup)
-{
-    return expand(text, lookup, false);
-}
+std::string expandPercent(std::string_view text, const Lookup& lookup) { return expand(text, lookup, false); }
 
-std::string expandFull(std::string_view text, const Lookup& lookup)
-{
-    return expand(text, lookup, true);
-}
+std::string expandFull(std::string_view text, const Lookup& lookup) { return expand(text, lookup, true); }
 
 bool matchPattern(std::string_view name, std::string_view pattern)
 {

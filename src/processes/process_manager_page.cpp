@@ -23,8 +23,8 @@ ProcessManagerPage::ProcessManagerPage(std::function<void()> callback, QWidget* 
     header_layout->setSpacing(3);
     title = new QLabel(QStringLiteral("Process Manager"), header);
     title->setFont(ui_font(11, QFont::Bold));
-    subtitle = new QLabel(QStringLiteral("Controlla rapidamente i processi attivi senza sostituire Task Manager."),
-                          header);
+    subtitle =
+        new QLabel(QStringLiteral("Controlla rapidamente i processi attivi senza sostituire Task Manager."), header);
     subtitle->setFont(ui_font(8));
     subtitle->setWordWrap(true);
     header_layout->addWidget(title);
@@ -67,8 +67,8 @@ void ProcessManagerPage::apply(const ThemeColors& c, const TextTable& t)
     panel_text->setText(t[QStringLiteral("process_panel")]);
     open_btn->setText(t[QStringLiteral("open_process")]);
 
-    const QString card = QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 9px; }")
-                             .arg(c.card, c.border);
+    const QString card =
+        QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 9px; }").arg(c.card, c.border);
     header->setStyleSheet(card);
     panel->setStyleSheet(card);
     const QString label = QStringLiteral("background: transparent; color: %1; border: none;");

@@ -1,13 +1,13 @@
 #include "processes/process_manager_window.h"
 
 #include "core/docking.h"
-#include "widgets/geometry.h"
 #include "core/texts.h"
 #include "core/themes.h"
 #include "core/ui_scale.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/processes.h"
+#include "widgets/geometry.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -35,8 +35,8 @@ constexpr int kParentSteps = 6;
 
 const QStringList& gaming_words()
 {
-    static const QStringList words{"steam", "discord", "teamspeak", "game",     "launcher", "eac",
-                                   "easyanticheat", "battleye", "vgk", "vgc", "faceit"};
+    static const QStringList words{"steam",         "discord",  "teamspeak", "game", "launcher", "eac",
+                                   "easyanticheat", "battleye", "vgk",       "vgc",  "faceit"};
     return words;
 }
 
@@ -51,20 +51,43 @@ QString table_object_name(const QString& key)
 
 const QStringList& ProcessManagerWindow::PROTECTED_EXACT()
 {
-    static const QStringList names{
-        "antimalware service executable", "csrss.exe", "ctfmon.exe", "discord.exe", "dwm.exe",
-        "explorer.exe", "fontdrvhost.exe", "gameinputredistservice.exe", "gameinputsvc.exe", "gamingservices.exe",
-        "gamingservicesnet.exe", "lsass.exe", "msmpeng.exe", "registry", "runtimebroker.exe",
-        "searchhost.exe", "securityhealthservice.exe", "services.exe", "shellexperiencehost.exe", "sihost.exe",
-        "smss.exe", "startmenuexperiencehost.exe", "steam.exe", "svchost.exe", "system",
-        "system idle process", "teamspeak.exe", "ts3client_win64.exe", "wininit.exe", "winlogon.exe"};
+    static const QStringList names{"antimalware service executable",
+                                   "csrss.exe",
+                                   "ctfmon.exe",
+                                   "discord.exe",
+                                   "dwm.exe",
+                                   "explorer.exe",
+                                   "fontdrvhost.exe",
+                                   "gameinputredistservice.exe",
+                                   "gameinputsvc.exe",
+                                   "gamingservices.exe",
+                                   "gamingservicesnet.exe",
+                                   "lsass.exe",
+                                   "msmpeng.exe",
+                                   "registry",
+                                   "runtimebroker.exe",
+                                   "searchhost.exe",
+                                   "securityhealthservice.exe",
+                                   "services.exe",
+                                   "shellexperiencehost.exe",
+                                   "sihost.exe",
+                                   "smss.exe",
+                                   "startmenuexperiencehost.exe",
+                                   "steam.exe",
+                                   "svchost.exe",
+                                   "system",
+                                   "system idle process",
+                                   "teamspeak.exe",
+                                   "ts3client_win64.exe",
+                                   "wininit.exe",
+                                   "winlogon.exe"};
     return names;
 }
 
 const QStringList& ProcessManagerWindow::PROTECTED_PREFIXES()
 {
-    static const QStringList prefixes{"rtk", "nv",       "nvidia", "amd", "ati", "igfx", "intel",
-                                      "easyanticheat", "eac", "battleye", "beservice", "vgk", "vgc", "faceit"};
+    static const QStringList prefixes{"rtk",           "nv",  "nvidia",   "amd",       "ati", "igfx", "intel",
+                                      "easyanticheat", "eac", "battleye", "beservice", "vgk", "vgc",  "faceit"};
     return prefixes;
 }
 
@@ -177,8 +200,8 @@ void ProcessManagerWindow::_build()
 
         auto* table = new QTableWidget(0, 4, frame);
         table->setObjectName(table_object_name(key));
-        table->setHorizontalHeaderLabels({QString(), QStringLiteral("Processo"), QStringLiteral("CPU"),
-                                          QStringLiteral("RAM")});
+        table->setHorizontalHeaderLabels(
+            {QString(), QStringLiteral("Processo"), QStringLiteral("CPU"), QStringLiteral("RAM")});
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->setSelectionMode(QAbstractItemView::NoSelection);
         table->setFocusPolicy(Qt::NoFocus);
@@ -278,8 +301,8 @@ ProcessScanOutcome ProcessManagerWindow::_scan_snapshot(const CpuSamples& previo
         CpuSamples current;
         QList<ProcessSnapshotEntry> snapshot;
 
-        auto listed = table.snapshot(platform::FieldName | platform::FieldCreateTime | platform::FieldParent |
-                                     platform::FieldMemory | platform::FieldCpuTimes);
+        auto listed = table.snapshot(platform::FieldName | platform::FieldCreateTime | platform::FieldParent
+                                     | platform::FieldMemory | platform::FieldCpuTimes);
         if (!listed)
             throw std::runtime_error(listed.error().message);
 
@@ -288,8 +311,8 @@ ProcessScanOutcome ProcessManagerWindow::_scan_snapshot(const CpuSamples& previo
                 return {};
             try {
                 const quint32 pid = info.pid;
-                const QString name = info.name && !info.name->empty() ? QString::fromStdString(*info.name)
-                                                                      : QStringLiteral("Unknown");
+                const QString name =
+                    info.name && !info.name->empty() ? QString::fromStdString(*info.name) : QStringLiteral("Unknown");
                 if (pid == own_pid)
                     continue;
                 const QString lname = name.toLower();

@@ -49,7 +49,7 @@ class ProcessManagerWindow : public QMainWindow, public ThemedPage {
 public:
     static const QStringList& PROTECTED_EXACT();
     static const QStringList& PROTECTED_PREFIXES();  // in the order they are tested
-    static const QStringList& CATEGORY_KEYS();       // "Protected", "Gaming", "User App"
+    static const QStringList& CATEGORY_KEYS();  // "Protected", "Gaming", "User App"
     // Where a row's name item keeps the listed creation time (the pid is under Qt::UserRole).
     static constexpr int CREATE_TIME_ROLE = Qt::UserRole + 1;
 

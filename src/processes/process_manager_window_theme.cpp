@@ -1,10 +1,10 @@
 // The window's texts and colours.
 #include "processes/process_manager_window.h"
 
-#include "widgets/geometry.h"
 #include "core/texts.h"
 #include "core/themes.h"
 #include "core/ui_scale.h"
+#include "widgets/geometry.h"
 #include "widgets/themed_check_indicator.h"
 
 #include <QHeaderView>
@@ -27,8 +27,8 @@ QString button_sheet(const QString& background, const QString& color, const QStr
     return QStringLiteral("QPushButton { background: %1; color: %2; border: %3; border-radius: %4px; "
                           "font-weight: %5; font-size: %6pt; font-family: '%7'; }"
                           "QPushButton:hover { background: %8; }")
-        .arg(background, color, border, QString::number(radius), QString::number(weight), sheet_pt(9),
-             UI_FONT_FAMILY(), hover);
+        .arg(background, color, border, QString::number(radius), QString::number(weight), sheet_pt(9), UI_FONT_FAMILY(),
+             hover);
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ void ProcessManagerWindow::apply_theme(const QString& theme_name, const QString&
     int total = 0;
     for (const CategoryTable& category : _tables) {
         const QString heading_key = category.key == u"Protected" ? QStringLiteral("protected")
-                                    : category.key == u"Gaming"  ? QStringLiteral("gaming_category")
+            : category.key == u"Gaming"                          ? QStringLiteral("gaming_category")
                                                                  : QStringLiteral("user_apps");
         category.heading->setText(t[heading_key]);
         category.table->setHorizontalHeaderLabels(

@@ -13,7 +13,7 @@ namespace zaruza {
 // One process of a snapshot.
 struct ProcessSnapshotEntry {
     quint32 pid = 0;
-    QString name;      // as the system reports it; "Unknown" when unreadable or empty
+    QString name;  // as the system reports it; "Unknown" when unreadable or empty
     QString category;  // "Protected", "Gaming" or "User App"
     bool is_protected = false;
     double cpu = 0.0;  // share of the whole machine since the previous scan, 0..100
@@ -30,8 +30,8 @@ struct ProcessScanOutcome {
     enum class Kind { Ready, Failed, Stopped };
     Kind kind = Kind::Stopped;
     QList<ProcessSnapshotEntry> snapshot;  // Ready
-    CpuSamples samples;                    // Ready: the samples this scan took
-    QString error;                         // Failed: the filled status text
+    CpuSamples samples;  // Ready: the samples this scan took
+    QString error;  // Failed: the filled status text
 };
 
 }  // namespace zaruza

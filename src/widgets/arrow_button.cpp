@@ -27,9 +27,9 @@ int ArrowButton::corner_radius() const { return qMin(width(), height()) / 2; }
 void ArrowButton::update_sheet()
 {
     m_sheet_radius = corner_radius();
-    setStyleSheet(QStringLiteral("QToolButton { background:") + m_background +
-                  QStringLiteral("; border:none; border-radius:") + QString::number(m_sheet_radius) +
-                  QStringLiteral("px; } QToolButton:hover { background:") + m_hover + QStringLiteral("; }"));
+    setStyleSheet(QStringLiteral("QToolButton { background:") + m_background
+                  + QStringLiteral("; border:none; border-radius:") + QString::number(m_sheet_radius)
+                  + QStringLiteral("px; } QToolButton:hover { background:") + m_hover + QStringLiteral("; }"));
 }
 
 void ArrowButton::resizeEvent(QResizeEvent* event)

@@ -17,7 +17,8 @@ const QString kWordmarkText = QStringLiteral("ZARUZA");
 }
 
 BrandWordmark::BrandWordmark(bool large, QWidget* parent)
-    : QWidget(parent), _text(kWordmarkText), _colors(&THEMES().signature) {
+    : QWidget(parent), _text(kWordmarkText), _colors(&THEMES().signature)
+{
     setLayoutDirection(Qt::LeftToRight);
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -25,21 +26,22 @@ BrandWordmark::BrandWordmark(bool large, QWidget* parent)
     setFixedHeight(large ? 45 : 40);
 }
 
-void BrandWordmark::setText(const QString&) {
+void BrandWordmark::setText(const QString&)
+{
     _text = kWordmarkText;
     update();
 }
 
-void BrandWordmark::setTheme(const ThemeColors& colors) {
+void BrandWordmark::setTheme(const ThemeColors& colors)
+{
     _colors = &colors;
     update();
 }
 
-QString BrandWordmark::fill_color() const {
-    return _colors == &THEMES().light ? LIGHT_FILL : OTHER_FILL;
-}
+QString BrandWordmark::fill_color() const { return _colors == &THEMES().light ? LIGHT_FILL : OTHER_FILL; }
 
-std::optional<QRectF> BrandWordmark::target_rect(const QRectF& view_box, const QSize& widget_size) {
+std::optional<QRectF> BrandWordmark::target_rect(const QRectF& view_box, const QSize& widget_size)
+{
     const double source_w = view_box.width();
     const double source_h = view_box.height();
     // A drawing without area (or a broken view box) cannot be scaled: draw nothing.
@@ -54,11 +56,11 @@ std::optional<QRectF> BrandWordmark::target_rect(const QRectF& view_box, const Q
     const double scale = std::min(avail_w / source_w, avail_h / source_h);
     const double target_w = source_w * scale;
     const double target_h = source_h * scale;
-    return QRectF(avail_x + (avail_w - target_w) / 2.0, avail_y + (avail_h - target_h) / 2.0, target_w,
-                  target_h);
+    return QRectF(avail_x + (avail_w - target_w) / 2.0, avail_y + (avail_h - target_h) / 2.0, target_w, target_h);
 }
 
-void BrandWordmark::paintEvent(QPaintEvent*) {
+void BrandWordmark::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
 

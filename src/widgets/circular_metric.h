@@ -20,7 +20,7 @@ public:
     // Keeps the value within 0..100 and repaints only when it changes.
     void setValue(int value);
 
-    QString label;          // metric key; "Storage" takes the storage arc colour
+    QString label;  // metric key; "Storage" takes the storage arc colour
     QString display_label;  // caption painted inside the ring; the owner may rewrite it
     int value = 0;
     const ThemeColors* colors = nullptr;

@@ -8,8 +8,8 @@
 #include "widgets/arrow_button.h"
 #include "widgets/icon_label.h"
 
-#include <QHBoxLayout>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -132,7 +132,8 @@ void FeatureCard::fit_description()
                 text += metrics.horizontalAdvance(lines[i]) <= room ? QLatin1Char('\n') : QLatin1Char(' ');
         }
         int widest_word = 0;
-        for (const QString& word : QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        for (const QString& word :
+             QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts))
             widest_word = std::max(widest_word, metrics.horizontalAdvance(word));
         const int wrapped_height = metrics.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, text).height();
         if ((widest_word <= room && wrapped_height <= height_room) || font.pointSizeF() <= floor)
@@ -147,12 +148,12 @@ void FeatureCard::fit_description()
 
 void FeatureCard::apply(const ThemeColors& colors, const TextTable& texts)
 {
-    setStyleSheet(QStringLiteral("QFrame#featureCard { background:") + colors.card +
-                  QStringLiteral("; border:1px solid ") + colors.border +
-                  QStringLiteral("; border-radius:9px; } QFrame#featureCard:hover { background:") +
-                  colors.primary_soft + QStringLiteral("; border-color:") + colors.border_strong +
-                  QStringLiteral("; } QFrame#featureCard[pressed='true'] { background:") + colors.primary_soft +
-                  QStringLiteral("; border-color:") + colors.primary + QStringLiteral("; }"));
+    setStyleSheet(QStringLiteral("QFrame#featureCard { background:") + colors.card
+                  + QStringLiteral("; border:1px solid ") + colors.border
+                  + QStringLiteral("; border-radius:9px; } QFrame#featureCard:hover { background:")
+                  + colors.primary_soft + QStringLiteral("; border-color:") + colors.border_strong
+                  + QStringLiteral("; } QFrame#featureCard[pressed='true'] { background:") + colors.primary_soft
+                  + QStringLiteral("; border-color:") + colors.primary + QStringLiteral("; }"));
 
     icon->setStyleSheet(QStringLiteral("background:transparent; border:none;"));
     icon->setColor(is_signature_green(colors) ? colors.green : colors.icon);

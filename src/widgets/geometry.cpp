@@ -23,15 +23,21 @@ int scaled(int value, double factor) { return round_half_even(double(value) * fa
 
 int scaled_margin(int value, double factor) { return std::max(0, scaled(value, factor)); }
 
-int scaled_minimum(int value, double factor) { return value > 0 ? std::clamp(scaled(value, factor), 0, SIZE_LIMIT) : 0; }
+int scaled_minimum(int value, double factor)
+{
+    return value > 0 ? std::clamp(scaled(value, factor), 0, SIZE_LIMIT) : 0;
+}
 
-int scaled_maximum(int value, double factor) { return value < SIZE_LIMIT ? std::clamp(scaled(value, factor), 0, SIZE_LIMIT) : SIZE_LIMIT; }
+int scaled_maximum(int value, double factor)
+{
+    return value < SIZE_LIMIT ? std::clamp(scaled(value, factor), 0, SIZE_LIMIT) : SIZE_LIMIT;
+}
 
 void scale_layout(QLayout* layout, double factor)
 {
     const QMargins m = layout->contentsMargins();
-    layout->setContentsMargins(scaled_margin(m.left(), factor), scaled_margin(m.top(), factor), scaled_margin(m.right(), factor),
-                               scaled_margin(m.bottom(), factor));
+    layout->setContentsMargins(scaled_margin(m.left(), factor), scaled_margin(m.top(), factor),
+                               scaled_margin(m.right(), factor), scaled_margin(m.bottom(), factor));
     const int spacing = layout->spacing();
     // -1 means the layout has no single spacing (e.g. a grid with different ones); keep it.
     if (spacing >= 0)

@@ -13,14 +13,16 @@
 
 namespace zaruza {
 
-LanguageButton::LanguageButton(QWidget* parent) : QToolButton(parent) {
+LanguageButton::LanguageButton(QWidget* parent) : QToolButton(parent)
+{
     setFixedSize(50, 30);
     setCursor(Qt::PointingHandCursor);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setPopupMode(QToolButton::InstantPopup);
 }
 
-void LanguageButton::apply(const ThemeColors& colors, const QString& lang_, Callback callback) {
+void LanguageButton::apply(const ThemeColors& colors, const QString& lang_, Callback callback)
+{
     lang = lang_;
     // The code only selects a table entry; it never becomes part of a path itself.
     const QString flag = LANGUAGE_FLAGS().value(lang, QStringLiteral("flag_eng.svg"));
@@ -34,7 +36,8 @@ void LanguageButton::apply(const ThemeColors& colors, const QString& lang_, Call
     build_menu(colors, std::move(callback));
 }
 
-void LanguageButton::build_menu(const ThemeColors& colors, Callback callback) {
+void LanguageButton::build_menu(const ThemeColors& colors, Callback callback)
+{
     auto* menu = new QMenu(this);
     menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; padding: 4px; }"
                                        "QMenu::item { padding: 6px 14px 6px 7px; border-radius: 5px; }"

@@ -17,7 +17,8 @@ constexpr int kLogoSide = 49;
 
 // Rendered once, at exactly 49 x 49 pixels. A logo file that cannot be read leaves the
 // square empty rather than keeping the window from being built.
-QPixmap logo_pixmap() {
+QPixmap logo_pixmap()
+{
     QPixmap pixmap(kLogoSide, kLogoSide);
     pixmap.fill(Qt::transparent);
     const QByteArray bytes = svg_bytes(paths().LOGO);
@@ -31,7 +32,8 @@ QPixmap logo_pixmap() {
 }
 }  // namespace
 
-LogoWidget::LogoWidget(QWidget* parent) : QWidget(parent) {
+LogoWidget::LogoWidget(QWidget* parent) : QWidget(parent)
+{
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(7);

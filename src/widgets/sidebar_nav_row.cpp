@@ -1,8 +1,8 @@
 #include "widgets/sidebar_nav_row.h"
 
 #include "core/fonts.h"
-#include "widgets/widget_fonts.h"
 #include "core/ui_scale.h"
+#include "widgets/widget_fonts.h"
 
 #include <QEasingCurve>
 #include <QEnterEvent>
@@ -23,7 +23,8 @@ constexpr int kIconSide = 21;
 }  // namespace
 
 SidebarNavRow::SidebarNavRow(const QString& key, Callback callback, QWidget* parent)
-    : QFrame(parent), _key(key), _callback(std::move(callback)) {
+    : QFrame(parent), _key(key), _callback(std::move(callback))
+{
     setObjectName(QStringLiteral("navButton"));
     setFixedHeight(38);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -60,24 +61,25 @@ SidebarNavRow::SidebarNavRow(const QString& key, Callback callback, QWidget* par
     layout->addWidget(_text, 1);
 }
 
-void SidebarNavRow::setIcon(const QIcon& icon) {
+void SidebarNavRow::setIcon(const QIcon& icon)
+{
     _icon_source = icon;
     show_icon(QSize(kIconSide, kIconSide));
 }
 
-void SidebarNavRow::setIconSize(const QSize& size) {
+void SidebarNavRow::setIconSize(const QSize& size)
+{
     _icon->setFixedSize(size);
     if (_icon_source)
         show_icon(size);
 }
 
-void SidebarNavRow::show_icon(const QSize& size) {
-    _icon->setPixmap(_icon_source->pixmap(size));
-}
+void SidebarNavRow::show_icon(const QSize& size) { _icon->setPixmap(_icon_source->pixmap(size)); }
 
 void SidebarNavRow::setText(const QString& text) { _text->setText(text); }
 
-void SidebarNavRow::setSelected(bool selected) {
+void SidebarNavRow::setSelected(bool selected)
+{
     QFont font = _text->font();
     font.setFamily(UI_FONT_FAMILY());
     // Only the Arabic label follows the UI scale; every other language keeps a flat 9 points.
@@ -89,20 +91,23 @@ void SidebarNavRow::setSelected(bool selected) {
     _text->setFont(font);
 }
 
-void SidebarNavRow::enterEvent(QEnterEvent* event) {
+void SidebarNavRow::enterEvent(QEnterEvent* event)
+{
     // Moving within the row sends no new enter, but a stray one must not restart the cycle.
     if (_breathing->state() != QAbstractAnimation::Running)
         _breathing->start();
     QFrame::enterEvent(event);
 }
 
-void SidebarNavRow::leaveEvent(QEvent* event) {
+void SidebarNavRow::leaveEvent(QEvent* event)
+{
     _breathing->stop();
     _hover_effect->setOpacity(1.0);
     QFrame::leaveEvent(event);
 }
 
-void SidebarNavRow::mousePressEvent(QMouseEvent* event) {
+void SidebarNavRow::mousePressEvent(QMouseEvent* event)
+{
     if (event->button() == Qt::LeftButton && _callback) {
         try {
             _callback(_key);

@@ -62,7 +62,8 @@ void fit(QWidget* widget, const QString& shown, int room, double floor, int extr
     if (advance() > room) {
         text = widget->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, room - extra));
         widget->setToolTip(full);
-    } else if (widget->property(SHOWN_TEXT).toString() != full && widget->toolTip() == widget->property(FULL_TEXT).toString()) {
+    } else if (widget->property(SHOWN_TEXT).toString() != full
+               && widget->toolTip() == widget->property(FULL_TEXT).toString()) {
         widget->setToolTip(QString());  // the tip this pass set for an earlier text
     }
     widget->setProperty(FULL_TEXT, full);
@@ -96,7 +97,8 @@ void fit_single_line_texts(QWidget* root, double minimum_pt)
     const QList<QLabel*> labels = root->findChildren<QLabel*>();
     for (QLabel* label : labels) {
         if (label->wordWrap() || !label->isVisibleTo(root) || label->width() <= 0 || !label->pixmap().isNull()
-            || label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+            || label->textFormat() == Qt::RichText
+            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
             continue;
         const QString shown = label->text();
         if (shown.contains(QLatin1Char('\n')))

@@ -6,14 +6,16 @@
 
 namespace zaruza {
 
-ThemeButton::ThemeButton(const QString& kind_, QWidget* parent) : QToolButton(parent), kind(kind_) {
+ThemeButton::ThemeButton(const QString& kind_, QWidget* parent) : QToolButton(parent), kind(kind_)
+{
     setCheckable(true);
     setFixedSize(31, 32);
     setCursor(Qt::PointingHandCursor);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
-QString ThemeButton::icon_file(const QString& kind) {
+QString ThemeButton::icon_file(const QString& kind)
+{
     if (kind == u"light")
         return QStringLiteral("sun.svg");
     if (kind == u"dark")
@@ -23,7 +25,8 @@ QString ThemeButton::icon_file(const QString& kind) {
     return QString();
 }
 
-bool ThemeButton::apply(const ThemeColors& colors, bool selected) {
+bool ThemeButton::apply(const ThemeColors& colors, bool selected)
+{
     const QString file = icon_file(kind);
     if (file.isEmpty())
         return false;

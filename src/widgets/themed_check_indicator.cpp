@@ -8,9 +8,7 @@
 namespace zaruza {
 
 ThemedCheckIndicator::ThemedCheckIndicator(QWidget* parent)
-    : QFrame(parent),
-      _box_color(QStringLiteral("#7A3DE2")),
-      _check_color(QStringLiteral("#4CFB77")),
+    : QFrame(parent), _box_color(QStringLiteral("#7A3DE2")), _check_color(QStringLiteral("#4CFB77")),
       _border_color(QStringLiteral("#7A3DE2"))
 {
     setFixedSize(16, 16);
@@ -48,10 +46,10 @@ void ThemedCheckIndicator::setThemeColors(const QString& box_color, const QStrin
 
 void ThemedCheckIndicator::_refresh_style()
 {
-    setStyleSheet(QStringLiteral("QFrame { background:") + _box_color + QStringLiteral("; border:1px solid ") +
-                  _border_color + QStringLiteral("; border-radius:2px; }"));
-    _mark->setStyleSheet(QStringLiteral("QLabel { color:") + _check_color +
-                         QStringLiteral("; background:transparent; border:none; }"));
+    setStyleSheet(QStringLiteral("QFrame { background:") + _box_color + QStringLiteral("; border:1px solid ")
+                  + _border_color + QStringLiteral("; border-radius:2px; }"));
+    _mark->setStyleSheet(QStringLiteral("QLabel { color:") + _check_color
+                         + QStringLiteral("; background:transparent; border:none; }"));
     _mark->setVisible(_checked);
     _mark->raise();
     update();

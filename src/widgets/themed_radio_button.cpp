@@ -8,9 +8,7 @@
 namespace zaruza {
 
 ThemedRadioButton::ThemedRadioButton(const QString& text, QWidget* parent)
-    : QRadioButton(text, parent),
-      _circle_color(QStringLiteral("#7A3DE2")),
-      _dot_color(QStringLiteral("#4CFB77")),
+    : QRadioButton(text, parent), _circle_color(QStringLiteral("#7A3DE2")), _dot_color(QStringLiteral("#4CFB77")),
       _border_color(QStringLiteral("#7A3DE2"))
 {
     setCursor(Qt::PointingHandCursor);

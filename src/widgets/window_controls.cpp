@@ -10,7 +10,8 @@
 namespace zaruza {
 
 WindowControls::WindowControls(QWidget* window, ThemeSource theme, QWidget* parent)
-    : QFrame(parent), m_window(window), _theme(std::move(theme)) {
+    : QFrame(parent), m_window(window), _theme(std::move(theme))
+{
     setObjectName(QStringLiteral("windowControls"));
 
     auto* layout = new QHBoxLayout(this);
@@ -40,7 +41,8 @@ WindowControls::WindowControls(QWidget* window, ThemeSource theme, QWidget* pare
 
 QString WindowControls::current_theme() const { return _theme ? _theme() : QStringLiteral("light"); }
 
-void WindowControls::toggle_maximize() {
+void WindowControls::toggle_maximize()
+{
     if (m_window) {
         if (m_window->isMaximized())
             m_window->showNormal();
@@ -50,7 +52,8 @@ void WindowControls::toggle_maximize() {
     _apply(current_theme());
 }
 
-void WindowControls::_apply(const QString& theme) {
+void WindowControls::_apply(const QString& theme)
+{
     const ThemeColors* found = THEMES().find(theme);
     const ThemeColors& colors = found ? *found : THEMES().light;
     const QString color = (found && theme == u"signature") ? colors.green : colors.icon;

@@ -49,8 +49,8 @@ void ZaruzaComboBox::_remove_popup_bands()
     // area and scrolls, and a list that fits is moved up when it would run past the bottom.
     // Positions are the window's outer frame, which is what move() places.
     // Some platforms give even a popup a frame; its window handle knows.
-    const QRect outer_rect = container->windowHandle() ? container->windowHandle()->frameGeometry()
-                                                       : container->frameGeometry();
+    const QRect outer_rect =
+        container->windowHandle() ? container->windowHandle()->frameGeometry() : container->frameGeometry();
     QPoint top_left = outer_rect.topLeft();
     bool capped = false;
     QScreen* screen = container->screen();

@@ -20,10 +20,7 @@
 
 namespace zaruza::app_test {
 
-inline QString settings_file(const QTemporaryDir& dir)
-{
-    return dir.filePath(QStringLiteral("zaruza_settings.json"));
-}
+inline QString settings_file(const QTemporaryDir& dir) { return dir.filePath(QStringLiteral("zaruza_settings.json")); }
 
 inline QByteArray read_settings(const QTemporaryDir& dir)
 {

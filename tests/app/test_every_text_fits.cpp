@@ -32,7 +32,8 @@ QString cut_reason(const QWidget* widget, const QString& text, bool wrapped, int
         const int needed = widget->heightForWidth(widget->width()) - (widget->height() - room.height());
         if (needed > room.height())
             return QStringLiteral("%1 px of text in %2 px of height").arg(needed).arg(room.height());
-        for (const QString& word : QString(plain).replace(QLatin1Char('\n'), QLatin1Char(' ')).split(u' ', Qt::SkipEmptyParts)) {
+        for (const QString& word :
+             QString(plain).replace(QLatin1Char('\n'), QLatin1Char(' ')).split(u' ', Qt::SkipEmptyParts)) {
             if (metrics.horizontalAdvance(word) > room.width())
                 return QStringLiteral("the word \"%1\" is wider than %2 px").arg(word).arg(room.width());
         }
@@ -49,7 +50,9 @@ QString cut_reason(const QWidget* widget, const QString& text, bool wrapped, int
         const QRect box = room.translated(widget->pos());
         if (box.left() < shown.left() || box.right() > shown.right())
             return QStringLiteral("its box %1..%2 leaves its parent's 0..%3")
-                .arg(box.left()).arg(box.right()).arg(shown.right());
+                .arg(box.left())
+                .arg(box.right())
+                .arg(shown.right());
     }
     if (text.contains(QChar(0x2026)) && widget->toolTip().isEmpty())
         return QStringLiteral("shortened without its whole text as tool tip");
@@ -72,7 +75,8 @@ private slots:
         QTest::addColumn<QString>("scale");
         for (const QString& language : TextTables::codes()) {
             for (const char* scale : {"compact", "standard", "large"})
-                QTest::newRow(qPrintable(language + u' ' + QLatin1String(scale))) << language << QString::fromLatin1(scale);
+                QTest::newRow(qPrintable(language + u' ' + QLatin1String(scale)))
+                    << language << QString::fromLatin1(scale);
         }
     }
 

@@ -6,13 +6,12 @@
 
 #include "app/home_page.h"
 #include "app/main_window.h"
-#include "widgets/geometry.h"
+#include "boost/boost_page.h"
+#include "cleaner/cleaner_page.h"
 #include "core/settings.h"
 #include "core/texts.h"
 #include "core/themes.h"
 #include "core/ui_scale.h"
-#include "boost/boost_page.h"
-#include "cleaner/cleaner_page.h"
 #include "debloat/debloat_page.h"
 #include "gaming/gaming_mode_page.h"
 #include "pages/info_page.h"
@@ -20,6 +19,7 @@
 #include "processes/process_manager_page.h"
 #include "widgets/circular_metric.h"
 #include "widgets/feature_card.h"
+#include "widgets/geometry.h"
 #include "widgets/icon_label.h"
 #include "widgets/sidebar_nav_row.h"
 #include "widgets/window_controls.h"
@@ -77,10 +77,7 @@ class TestMainWindow : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(app_test::enter_program_folder(dir));
-    }
+    void initTestCase() { QVERIFY(app_test::enter_program_folder(dir)); }
 
     // A window that leaves a thread running when it goes would print this warning.
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("QThread.*[Dd]estroyed"))); }
@@ -95,8 +92,8 @@ private slots:
         for (int i = 0; i < keys.size(); ++i)
             QCOMPARE(window->nav_buttons[i]->property("nav_key").toString(), keys[i]);
 
-        const QList<QWidget*> pages{window->home,         window->cleaner_page, window->boost_page,
-                                    window->debloat_page, window->process_page, window->gaming_page,
+        const QList<QWidget*> pages{window->home,          window->cleaner_page, window->boost_page,
+                                    window->debloat_page,  window->process_page, window->gaming_page,
                                     window->settings_page, window->info_page};
         QCOMPARE(window->stack->count(), pages.size());
         for (int i = 0; i < pages.size(); ++i)
@@ -201,7 +198,8 @@ private slots:
                  QStringLiteral("QMainWindow { background:transparent; } QWidget#centralRoot { background:%1; "
                                 "border-radius:12px; } QWidget { font-family:'Segoe UI'; }")
                      .arg(c.window));
-        QCOMPARE(window->sidebar->styleSheet(), QStringLiteral("QFrame { background:%1; border:none; }").arg(c.sidebar));
+        QCOMPARE(window->sidebar->styleSheet(),
+                 QStringLiteral("QFrame { background:%1; border:none; }").arg(c.sidebar));
         QCOMPARE(window->home->welcome->styleSheet(), expected_card_sheet(c));
         QCOMPARE(window->home->overview->styleSheet(), expected_card_sheet(c));
         QVERIFY(window->health->styleSheet().startsWith(expected_card_sheet(c) + QStringLiteral("\n")));
@@ -258,7 +256,8 @@ private slots:
         auto window = make_window("{}");
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        const int available = window->home->cards_host->contentsRect().width() - window->home->cards_grid->horizontalSpacing();
+        const int available =
+            window->home->cards_host->contentsRect().width() - window->home->cards_grid->horizontalSpacing();
         QTRY_COMPARE(window->home->cards[0]->width(), std::max(1, available / 2));
         for (FeatureCard* card : window->home->cards)
             QCOMPARE(card->maximumWidth(), std::max(1, available / 2));
@@ -281,24 +280,28 @@ private slots:
 
         QTest::newRow("checking") << HealthResult{} << "Checking..." << c.muted
                                   << QStringList{QStringLiteral("Checking..."), schedule};
-        QTest::newRow("good, no issues, no time")
-            << HealthResult{QStringLiteral("good"), {}, 0.0} << "Good" << c.green
-            << QStringList{QStringLiteral("No problems detected."), schedule};
-        QTest::newRow("warning")
-            << HealthResult{QStringLiteral("warning"),
-                            {{QStringLiteral("warning"), QStringLiteral("health_reason_disk_warning"),
-                              {{QStringLiteral("free"), QStringLiteral("12.3")}}}},
-                            at}
-            << "Attention" << "#F5C542"
-            << QStringList{QStringLiteral("Low system drive space: 12.3 GB free."), last, schedule};
+        QTest::newRow("good, no issues, no time") << HealthResult{QStringLiteral("good"), {}, 0.0} << "Good" << c.green
+                                                  << QStringList{QStringLiteral("No problems detected."), schedule};
+        QTest::newRow("warning") << HealthResult{QStringLiteral("warning"),
+                                                 {{QStringLiteral("warning"),
+                                                   QStringLiteral("health_reason_disk_warning"),
+                                                   {{QStringLiteral("free"), QStringLiteral("12.3")}}}},
+                                                 at}
+                                 << "Attention"
+                                 << "#F5C542"
+                                 << QStringList{QStringLiteral("Low system drive space: 12.3 GB free."), last,
+                                                schedule};
         QTest::newRow("critical, two issues")
             << HealthResult{QStringLiteral("critical"),
-                            {{QStringLiteral("critical"), QStringLiteral("health_reason_disk_critical"),
+                            {{QStringLiteral("critical"),
+                              QStringLiteral("health_reason_disk_critical"),
                               {{QStringLiteral("free"), QStringLiteral("3.0")}}},
-                             {QStringLiteral("warning"), QStringLiteral("health_reason_shutdowns"),
+                             {QStringLiteral("warning"),
+                              QStringLiteral("health_reason_shutdowns"),
                               {{QStringLiteral("count"), QStringLiteral("4")}}}},
                             at}
-            << "Critical" << "#F0525F"
+            << "Critical"
+            << "#F0525F"
             << QStringList{QStringLiteral("Critical system drive space: 3.0 GB free."),
                            QStringLiteral("4 unexpected shutdowns were detected in the last 7 days."), last, schedule};
         QTest::newRow("missing placeholder, unknown key, no key")
@@ -307,7 +310,8 @@ private slots:
                              {QStringLiteral("warning"), QStringLiteral("no_such_key"), {}},
                              {QStringLiteral("warning"), QString(), {}}},
                             std::nullopt}
-            << "Attention" << "#F5C542"
+            << "Attention"
+            << "#F5C542"
             << QStringList{QStringLiteral("{count} WHEA hardware errors were detected in the last 7 days."),
                            QStringLiteral("no_such_key"), QString(), schedule};
     }
@@ -336,7 +340,8 @@ private slots:
         bool has_state_colour = false;
         for (int y = 0; y < icon.height() && !has_state_colour; ++y)
             for (int x = 0; x < icon.width() && !has_state_colour; ++x)
-                has_state_colour = icon.pixelColor(x, y).alpha() == 255 && icon.pixelColor(x, y).name().toUpper() == color;
+                has_state_colour =
+                    icon.pixelColor(x, y).alpha() == 255 && icon.pixelColor(x, y).name().toUpper() == color;
         QVERIFY(has_state_colour);
 
         // Re-rendering and a language switch keep exactly one tool-tip part.

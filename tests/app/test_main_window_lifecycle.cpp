@@ -121,10 +121,11 @@ class TestMainWindowLifecycle : public QObject {
                    note_gpu_restore();
                    const auto cut = tcp.find(' ');
                    return Result<CommandRun>(FakeCommandRunner::output(
-                       "Receive-Side Scaling State : " + tcp.substr(cut + 1) + "\r\nReceive Window Auto-Tuning Level : "
-                       + tcp.substr(0, cut) + "\r\n"));
+                       "Receive-Side Scaling State : " + tcp.substr(cut + 1)
+                       + "\r\nReceive Window Auto-Tuning Level : " + tcp.substr(0, cut) + "\r\n"));
                }));
-        run.on({"netsh", "interface", "tcp", "set", "global"}, FakeCommandRunner::Handler([this](const CommandSpec& spec) {
+        run.on({"netsh", "interface", "tcp", "set", "global"},
+               FakeCommandRunner::Handler([this](const CommandSpec& spec) {
                    note_gpu_restore();
                    tcp = spec.args[4].substr(16) + " " + spec.args[5].substr(4);
                    if (tcp != "normal enabled" && boost_log)
@@ -224,11 +225,12 @@ private slots:
         values.set("auto_game_scan", Json(auto_scan));
         window->apply_preferences(values);
 
-        const QByteArray expected = QByteArray("{\r\n  \"theme\": \"dark\",\r\n  \"language\": \"ara\",\r\n"
-                                               "  \"ui_scale\": \"standard\",\r\n  \"remember_last_page\": true,\r\n"
-                                               "  \"last_page\": \"settings\",\r\n  \"gaming_profile\": \"extreme\",\r\n"
-                                               "  \"auto_game_scan\": ")
-                                    + (auto_scan ? "true" : "false") + "\r\n}";
+        const QByteArray expected =
+            QByteArray("{\r\n  \"theme\": \"dark\",\r\n  \"language\": \"ara\",\r\n"
+                       "  \"ui_scale\": \"standard\",\r\n  \"remember_last_page\": true,\r\n"
+                       "  \"last_page\": \"settings\",\r\n  \"gaming_profile\": \"extreme\",\r\n"
+                       "  \"auto_game_scan\": ")
+            + (auto_scan ? "true" : "false") + "\r\n}";
         QCOMPARE(read_settings(), expected);
         QCOMPARE(window->theme, QStringLiteral("dark"));
         QCOMPARE(window->lang, QStringLiteral("ara"));
@@ -351,8 +353,12 @@ private slots:
         QTest::addColumn<bool>("fail_gaming");
         QTest::addColumn<QStringList>("expected");
 
-        const QStringList every{"process closes after the watches stopped", "debloat closes", "shutdown",
-                                "restore_cpu_boost", "restore_gpu_boost", "restore_network_boost"};
+        const QStringList every{"process closes after the watches stopped",
+                                "debloat closes",
+                                "shutdown",
+                                "restore_cpu_boost",
+                                "restore_gpu_boost",
+                                "restore_network_boost"};
         QTest::newRow("every step") << false << every;
         // The session file cannot be written or deleted: the undo still runs, the record is
         // kept as "restoring" for the next start, and the Boost restores follow.
@@ -365,9 +371,10 @@ private slots:
         QFETCH(QStringList, expected);
 
         // A session left active whose power-plan change is to be undone at the close.
-        QVERIFY(write_session(QByteArray("{\"version\": \"1.0\", \"state\": \"active\", \"target\": \"C:\\\\Games\\\\x.exe\","
-                                         " \"actions\": {\"cpu\": {\"applied\": true, \"message\": \"ok\", \"original\": \"")
-                              + QByteArray::fromStdString(kGamingPlan) + "\"}}}"));
+        QVERIFY(write_session(
+            QByteArray("{\"version\": \"1.0\", \"state\": \"active\", \"target\": \"C:\\\\Games\\\\x.exe\","
+                       " \"actions\": {\"cpu\": {\"applied\": true, \"message\": \"ok\", \"original\": \"")
+            + QByteArray::fromStdString(kGamingPlan) + "\"}}}"));
         std::unique_ptr<MainWindow> window(make_window("{}"));
         QVERIFY(window);
         QVERIFY(window->gaming_page->is_active());
@@ -381,8 +388,7 @@ private slots:
         QStringList log;
         CloseWatcher process_watch([&] {
             const bool stopped = window->system_overview_monitor->is_stopped()
-                                 && window->system_health_monitor->is_stopped()
-                                 && !window->boost_page->_foreground_timer->isActive();
+                && window->system_health_monitor->is_stopped() && !window->boost_page->_foreground_timer->isActive();
             log.append(stopped ? QStringLiteral("process closes after the watches stopped")
                                : QStringLiteral("process closes too early"));
         });

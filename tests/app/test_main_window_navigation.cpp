@@ -6,11 +6,11 @@
 #include "app/health_card.h"
 #include "app/home_page.h"
 #include "app/main_window.h"
+#include "boost/boost_page.h"
 #include "cleaner/cleaner_page.h"
 #include "core/settings.h"
 #include "core/texts.h"
 #include "core/ui_scale.h"
-#include "boost/boost_page.h"
 #include "monitoring/system_health_monitor.h"
 #include "monitoring/system_overview_monitor.h"
 #include "pages/settings_page.h"
@@ -43,18 +43,14 @@ class TestMainWindowNavigation : public QObject {
     std::unique_ptr<MainWindow> make_window(const QByteArray& json) { return app_test::make_window(dir, json); }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(app_test::enter_program_folder(dir));
-    }
+    void initTestCase() { QVERIFY(app_test::enter_program_folder(dir)); }
 
     // The settings file as the program writes it: the seven keys in order, two-space indent.
     static QByteArray file_text(const char* language, const char* remember, const char* last_page)
     {
         return QByteArray("{\r\n  \"theme\": \"light\",\r\n  \"language\": \"") + language
-               + "\",\r\n  \"ui_scale\": \"standard\",\r\n  \"remember_last_page\": " + remember
-               + ",\r\n  \"last_page\": " + last_page
-               + ",\r\n  \"gaming_profile\": \"recommended\",\r\n  \"auto_game_scan\": true\r\n}";
+            + "\",\r\n  \"ui_scale\": \"standard\",\r\n  \"remember_last_page\": " + remember + ",\r\n  \"last_page\": "
+            + last_page + ",\r\n  \"gaming_profile\": \"recommended\",\r\n  \"auto_game_scan\": true\r\n}";
     }
 
     void remembered_page_data()
@@ -72,11 +68,10 @@ private slots:
         QTest::newRow("process is never stored") << remember << "process" << QByteArray();
         QTest::newRow("remembering off") << QByteArray("{\"remember_last_page\": false}") << "cleaner" << QByteArray();
         QTest::newRow("remembering zero") << QByteArray("{\"remember_last_page\": 0}") << "boost" << QByteArray();
-        QTest::newRow("stored page not a text")
-            << QByteArray("{\"last_page\": 5, \"language\": \"eng\"}") << "home" << file_text("eng", "true", "\"home\"");
-        QTest::newRow("remembering as a number")
-            << QByteArray("{\"remember_last_page\": 2, \"language\": \"eng\"}") << "settings"
-            << file_text("eng", "2", "\"settings\"");
+        QTest::newRow("stored page not a text") << QByteArray("{\"last_page\": 5, \"language\": \"eng\"}") << "home"
+                                                << file_text("eng", "true", "\"home\"");
+        QTest::newRow("remembering as a number") << QByteArray("{\"remember_last_page\": 2, \"language\": \"eng\"}")
+                                                 << "settings" << file_text("eng", "2", "\"settings\"");
     }
 
     void remembered_page()
@@ -160,8 +155,7 @@ private slots:
 
         window->set_lang(QStringLiteral("eng"));
         QCOMPARE(window->layoutDirection(), Qt::LeftToRight);
-        QTRY_COMPARE(window->controls->pos(),
-                     QPoint(window->width() - window->controls->width() - ui_px(6), ui_px(3)));
+        QTRY_COMPARE(window->controls->pos(), QPoint(window->width() - window->controls->width() - ui_px(6), ui_px(3)));
         QCOMPARE(window->preferences.text("language"), QStringLiteral("eng"));
         QCOMPARE(window->preferences.text("theme"), QStringLiteral("light"));
         QCOMPARE(read_settings(), before);

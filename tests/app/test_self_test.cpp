@@ -28,20 +28,20 @@ private slots:
     void run_data()
     {
         QTest::addColumn<QByteArray>("settings");  // empty: no settings file
-        QTest::addColumn<QString>("broken");       // ZARUZA_SELF_TEST_BREAK, empty for none
+        QTest::addColumn<QString>("broken");  // ZARUZA_SELF_TEST_BREAK, empty for none
         QTest::addColumn<int>("exit_code");
         QTest::addColumn<QString>("error");
 
         QTest::newRow("no settings file") << QByteArray() << QString() << 0 << QString();
-        QTest::newRow("remembered page, Arabic, large")
-            << QByteArray("{\r\n  \"theme\": \"signature\",\r\n  \"language\": \"ara\",\r\n  \"ui_scale\": \"large\",\r\n"
-                          "  \"remember_last_page\": true,\r\n  \"last_page\": \"cleaner\"\r\n}")
-            << QString() << 0 << QString();
+        QTest::newRow("remembered page, Arabic, large") << QByteArray(
+            "{\r\n  \"theme\": \"signature\",\r\n  \"language\": \"ara\",\r\n  \"ui_scale\": \"large\",\r\n"
+            "  \"remember_last_page\": true,\r\n  \"last_page\": \"cleaner\"\r\n}")
+                                                        << QString() << 0 << QString();
         QTest::newRow("settings nested 100000 deep")
-            << "{\"last_page\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}" << QString() << 0 << QString();
-        QTest::newRow("settings page fails in Arabic")
-            << QByteArray() << QStringLiteral("settings:ara") << 1
-            << QStringLiteral("settings page failed to initialize in ara");
+            << "{\"last_page\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}" << QString() << 0
+            << QString();
+        QTest::newRow("settings page fails in Arabic") << QByteArray() << QStringLiteral("settings:ara") << 1
+                                                       << QStringLiteral("settings page failed to initialize in ara");
         QTest::newRow("gaming page fails in Italian")
             << QByteArray("{\"ui_scale\": \"compact\"}") << QStringLiteral("gaming:ita") << 1
             << QStringLiteral("gaming page failed to initialize in ita");

@@ -53,21 +53,22 @@ private slots:
 
         // x is the owner's last pixel column (left + width - 1) plus 8.
         const QRect screen(0, 0, 1920, 1040);
-        QTest::newRow("room on the right") << QRect(100, 50, 488, 761) << std::optional(screen) << 920 << QPoint(595, 50);
+        QTest::newRow("room on the right")
+            << QRect(100, 50, 488, 761) << std::optional(screen) << 920 << QPoint(595, 50);
         QTest::newRow("one column to spare")
             << QRect(0, 0, 488, 761) << std::optional(QRect(0, 0, 1416, 900)) << 920 << QPoint(495, 0);
         QTest::newRow("last column on the area's last column")
             << QRect(0, 0, 488, 761) << std::optional(QRect(0, 0, 1415, 900)) << 920 << QPoint(0, 0);
         QTest::newRow("one pixel too wide")
             << QRect(600, 0, 488, 761) << std::optional(QRect(0, 0, 2015, 900)) << 920 << QPoint(0, 0);
-        QTest::newRow("goes to the left") << QRect(1200, 100, 488, 761) << std::optional(screen) << 920
-                                          << QPoint(272, 100);
+        QTest::newRow("goes to the left")
+            << QRect(1200, 100, 488, 761) << std::optional(screen) << 920 << QPoint(272, 100);
         QTest::newRow("never left of the area")
             << QRect(2400, 30, 488, 761) << std::optional(QRect(1920, 0, 1920, 1080)) << 1058 << QPoint(1920, 30);
         QTest::newRow("left on a second screen")
             << QRect(3000, 30, 488, 761) << std::optional(QRect(1920, 0, 1920, 1080)) << 920 << QPoint(2072, 30);
-        QTest::newRow("owner above the area") << QRect(100, -40, 488, 761) << std::optional(QRect(0, 24, 1920, 1016))
-                                              << 760 << QPoint(595, 24);
+        QTest::newRow("owner above the area")
+            << QRect(100, -40, 488, 761) << std::optional(QRect(0, 24, 1920, 1016)) << 760 << QPoint(595, 24);
         QTest::newRow("no screen known") << QRect(1500, -5, 488, 761) << std::optional<QRect>() << 920
                                          << QPoint(1995, -5);
     }
@@ -97,7 +98,8 @@ private slots:
         QFETCH(QSize, process_size);
         QFETCH(QSize, debloat_size);
 
-        auto window = make_window("{\"ui_scale\": \"" + mode.toUtf8() + "\", \"theme\": \"dark\", \"language\": \"eng\"}");
+        auto window =
+            make_window("{\"ui_scale\": \"" + mode.toUtf8() + "\", \"theme\": \"dark\", \"language\": \"eng\"}");
         QVERIFY(window);
         window->show();
         window->move(30, 20);

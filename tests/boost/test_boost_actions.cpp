@@ -54,17 +54,19 @@ private slots:
 
         const int ran = -1;
         QTest::newRow("one line, CR LF") << QByteArray("Ok.\r\n") << QByteArray() << 0u << ran << "Ok." << kNone;
-        QTest::newRow("standard error only, exit 0") << QByteArray() << QByteArray("note\n") << 0u << ran << "note" << kNone;
-        QTest::newRow("both streams") << QByteArray("out\r\n") << QByteArray("err\r\n") << 0u << ran << "out\n\nerr" << kNone;
+        QTest::newRow("standard error only, exit 0")
+            << QByteArray() << QByteArray("note\n") << 0u << ran << "note" << kNone;
+        QTest::newRow("both streams") << QByteArray("out\r\n") << QByteArray("err\r\n") << 0u << ran << "out\n\nerr"
+                                      << kNone;
         QTest::newRow("lone CR") << QByteArray("a\rb\r") << QByteArray() << 0u << ran << "a\nb" << kNone;
         QTest::newRow("empty, exit 0") << QByteArray() << QByteArray() << 0u << ran << "" << kNone;
-        QTest::newRow("exit 1 explained") << QByteArray("The requested operation requires elevation.\r\n\r\n")
-                                          << QByteArray() << 1u << ran << kNone
-                                          << "The requested operation requires elevation.";
-        QTest::newRow("exit 1, blanks only") << QByteArray(" \r\n\t") << QByteArray("\r\n") << 1u << ran << kNone
-                                             << "netsh exited with code 1.";
-        QTest::newRow("exit code with the top bit") << QByteArray() << QByteArray() << 3221225477u << ran << kNone
-                                                    << "netsh exited with code 3221225477.";
+        QTest::newRow("exit 1 explained")
+            << QByteArray("The requested operation requires elevation.\r\n\r\n") << QByteArray() << 1u << ran << kNone
+            << "The requested operation requires elevation.";
+        QTest::newRow("exit 1, blanks only")
+            << QByteArray(" \r\n\t") << QByteArray("\r\n") << 1u << ran << kNone << "netsh exited with code 1.";
+        QTest::newRow("exit code with the top bit")
+            << QByteArray() << QByteArray() << 3221225477u << ran << kNone << "netsh exited with code 3221225477.";
         QTest::newRow("broken multi-byte sequences")
             << QByteArray("Ger\xE4t : enabled \xE4\xB8: normal") << QByteArray() << 0u << ran
             << QString::fromUtf8("Ger\xEF\xBF\xBDt : enabled \xEF\xBF\xBD: normal") << kNone;
@@ -72,8 +74,8 @@ private slots:
                                   << "netsh did not finish within 20 s and was ended";
         QTest::newRow("not found") << QByteArray() << QByteArray() << 0u << int(ErrorKind::NotFound) << kNone
                                    << "the program netsh was not found";
-        QTest::newRow("failure without a text") << QByteArray() << QByteArray() << 0u << int(ErrorKind::AccessDenied)
-                                                << kNone << "access denied";
+        QTest::newRow("failure without a text")
+            << QByteArray() << QByteArray() << 0u << int(ErrorKind::AccessDenied) << kNone << "access denied";
     }
 
     void runner()
@@ -89,7 +91,8 @@ private slots:
         ScopedPlatform scope(fakes.build());
         const std::vector<std::string> call{"netsh", "interface", "tcp", "show", "global"};
         if (failure == int(ErrorKind::TimedOut))
-            fakes.commands().on(call, Result<CommandRun>(Error::timedOut("netsh did not finish within 20 s and was ended")));
+            fakes.commands().on(call,
+                                Result<CommandRun>(Error::timedOut("netsh did not finish within 20 s and was ended")));
         else if (failure == int(ErrorKind::AccessDenied))
             fakes.commands().on(call, Result<CommandRun>(Error::accessDenied("")));
         else if (failure == -1)
@@ -116,15 +119,18 @@ private slots:
         QTest::addColumn<QString>("guid");
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("English") << QByteArray("Power Scheme GUID: 381b4222-f694-41f0-9685-ff5bb260df2e  (Balanced)\r\n")
+        QTest::newRow("English") << QByteArray(
+            "Power Scheme GUID: 381b4222-f694-41f0-9685-ff5bb260df2e  (Balanced)\r\n")
                                  << 0u << "381b4222-f694-41f0-9685-ff5bb260df2e" << kNone;
         QTest::newRow("upper case, German label, OEM code page")
-            << QByteArray("GUID des Energieschemas: 8C5E7FDA-E8BF-4A96-9A85-A6E23A8C635C  (H\x94""chstleistung)\r\n")
+            << QByteArray("GUID des Energieschemas: 8C5E7FDA-E8BF-4A96-9A85-A6E23A8C635C  (H\x94"
+                          "chstleistung)\r\n")
             << 0u << "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c" << kNone;
-        QTest::newRow("Chinese label after the GUID")
-            << QByteArray("a1841308-3541-4fab-bc81-f71556f20b4a (\xB8\xDF\xD0\xD4\xC4\xDC) \xB5\xE7\xD4\xB4\xB7\xBD\xB0\xB8\r\n")
-            << 0u << "a1841308-3541-4fab-bc81-f71556f20b4a" << kNone;
-        QTest::newRow("two GUIDs") << QByteArray("381b4222-f694-41f0-9685-ff5bb260df2e 8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c")
+        QTest::newRow("Chinese label after the GUID") << QByteArray(
+            "a1841308-3541-4fab-bc81-f71556f20b4a (\xB8\xDF\xD0\xD4\xC4\xDC) \xB5\xE7\xD4\xB4\xB7\xBD\xB0\xB8\r\n")
+                                                      << 0u << "a1841308-3541-4fab-bc81-f71556f20b4a" << kNone;
+        QTest::newRow("two GUIDs") << QByteArray(
+            "381b4222-f694-41f0-9685-ff5bb260df2e 8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c")
                                    << 0u << "381b4222-f694-41f0-9685-ff5bb260df2e" << kNone;
         QTest::newRow("empty") << QByteArray() << 0u << kNone << "Could not determine the active Windows power plan.";
         QTest::newRow("no GUID") << QByteArray("Power Scheme GUID: (Balanced)") << 0u << kNone
@@ -141,7 +147,8 @@ private slots:
 
         FakePlatformBuilder fakes;
         ScopedPlatform scope(fakes.build());
-        fakes.commands().on({"powercfg", "/getactivescheme"}, FakeCommandRunner::output(out.toStdString(), {}, exit_code));
+        fakes.commands().on({"powercfg", "/getactivescheme"},
+                            FakeCommandRunner::output(out.toStdString(), {}, exit_code));
         const PowerSchemeReading r = BoostActions()._active_power_scheme();
         QCOMPARE(shown(r.guid), guid);
         QCOMPARE(shown(r.error), error);
@@ -155,39 +162,46 @@ private slots:
 
         const QByteArray head = "Querying active state...\r\n\r\nTCP Global Parameters\r\n"
                                 "----------------------------------------------\r\n";
-        QTest::newRow("English, real order")
-            << head + "Receive-Side Scaling State          : enabled\r\n"
-                      "Receive Window Auto-Tuning Level    : normal\r\n"
-                      "ECN Capability                      : disabled\r\n"
-            << "normal" << "enabled";
+        QTest::newRow("English, real order") << head
+                + "Receive-Side Scaling State          : enabled\r\n"
+                  "Receive Window Auto-Tuning Level    : normal\r\n"
+                  "ECN Capability                      : disabled\r\n"
+                                             << "normal"
+                                             << "enabled";
         // Read by position alone, the first "disabled" would be taken for the level.
-        QTest::newRow("RSS disabled, auto-tuning normal")
-            << head + "Receive-Side Scaling State          : disabled\r\n"
-                      "Receive Window Auto-Tuning Level    : normal\r\n"
-            << "normal" << "disabled";
-        QTest::newRow("older layout")
-            << head + "Chimney Offload State               : disabled\r\n"
-                      "NetDMA State                        : disabled\r\n"
-                      "Direct Cache Access (DCA)           : disabled\r\n"
-                      "Receive-Side Scaling State          : enabled\r\n"
-                      "Receive Window Auto-Tuning Level    : highlyrestricted\r\n"
-            << "highlyrestricted" << "enabled";
-        QTest::newRow("auto-tuning disabled")
-            << head + "Receive-Side Scaling State          : enabled\r\n"
-                      "Receive Window Auto-Tuning Level    : disabled\r\n"
-            << "disabled" << "enabled";
+        QTest::newRow("RSS disabled, auto-tuning normal") << head
+                + "Receive-Side Scaling State          : disabled\r\n"
+                  "Receive Window Auto-Tuning Level    : normal\r\n"
+                                                          << "normal"
+                                                          << "disabled";
+        QTest::newRow("older layout") << head
+                + "Chimney Offload State               : disabled\r\n"
+                  "NetDMA State                        : disabled\r\n"
+                  "Direct Cache Access (DCA)           : disabled\r\n"
+                  "Receive-Side Scaling State          : enabled\r\n"
+                  "Receive Window Auto-Tuning Level    : highlyrestricted\r\n"
+                                      << "highlyrestricted"
+                                      << "enabled";
+        QTest::newRow("auto-tuning disabled") << head
+                + "Receive-Side Scaling State          : enabled\r\n"
+                  "Receive Window Auto-Tuning Level    : disabled\r\n"
+                                              << "disabled"
+                                              << "enabled";
         QTest::newRow("German-like labels, OEM code page")
             << QByteArray("Zustand der empfangsseitigen Skalierung : disabled\r\n"
                           "Autom. Abstimmungsgrad f\x81r Empfangsfenster : normal\r\n"
                           "ECN-F\x84higkeit : disabled\r\n")
-            << "normal" << "disabled";
-        QTest::newRow("Chinese-like labels, GBK")
-            << QByteArray("\xBD\xD3\xCA\xD5\xB7\xBD\xCB\xF5\xB7\xC5\xD7\xB4\xCC\xAC : enabled\r\n"
-                          "\xBD\xD3\xCA\xD5\xB4\xB0\xBF\xDA\xD7\xD4\xB6\xAF\xB5\xF7\xBD\xDA\xBC\xB6\xB1\xF0 : experimental\r\n")
-            << "experimental" << "enabled";
+            << "normal"
+            << "disabled";
+        QTest::newRow("Chinese-like labels, GBK") << QByteArray(
+            "\xBD\xD3\xCA\xD5\xB7\xBD\xCB\xF5\xB7\xC5\xD7\xB4\xCC\xAC : enabled\r\n"
+            "\xBD\xD3\xCA\xD5\xB4\xB0\xBF\xDA\xD7\xD4\xB6\xAF\xB5\xF7\xBD\xDA\xBC\xB6\xB1\xF0 : experimental\r\n")
+                                                  << "experimental"
+                                                  << "enabled";
         QTest::newRow("trailing blanks and CR, upper case")
             << QByteArray("RECEIVE-SIDE SCALING STATE : ENABLED  \r\nRECEIVE WINDOW AUTO-TUNING LEVEL : Normal \r\r\n")
-            << "normal" << "enabled";
+            << "normal"
+            << "enabled";
         QTest::newRow("value followed by more text")
             << QByteArray("Receive Window Auto-Tuning Level : normal (default)\r\n") << kNone << kNone;
         QTest::newRow("only a level") << QByteArray("Receive Window Auto-Tuning Level : normal") << "normal" << kNone;
@@ -229,17 +243,17 @@ private slots:
             table.add(p);
         };
         const std::uint64_t big = 2ull << 30;
-        add(10, "game.exe", "player", big);                    // the program itself
-        add(11, "Discord.EXE", "player", big);                 // protected, whatever its case
-        add(12, "updater.exe", std::nullopt, big);             // no user
-        add(13, "updater.exe", "", big);                       // empty user
-        add(14, "chrome.exe", "player", 67108864);             // exactly 64 MiB: trimmed
-        add(15, "chrome.exe", "player", 67108863);             // one byte less: skipped
-        add(16, "NebulaRacer.exe", "player", big);             // the game is not spared
-        add(17, "spotify.exe", "player", big, true);           // refuses the trim
-        add(18, "ended.exe", "player", big, false, true);      // gone before the trim
-        add(19, std::nullopt, "player", big);                  // unreadable name
-        add(20, "helper.exe", "player", std::nullopt);         // unreadable memory
+        add(10, "game.exe", "player", big);  // the program itself
+        add(11, "Discord.EXE", "player", big);  // protected, whatever its case
+        add(12, "updater.exe", std::nullopt, big);  // no user
+        add(13, "updater.exe", "", big);  // empty user
+        add(14, "chrome.exe", "player", 67108864);  // exactly 64 MiB: trimmed
+        add(15, "chrome.exe", "player", 67108863);  // one byte less: skipped
+        add(16, "NebulaRacer.exe", "player", big);  // the game is not spared
+        add(17, "spotify.exe", "player", big, true);  // refuses the trim
+        add(18, "ended.exe", "player", big, false, true);  // gone before the trim
+        add(19, std::nullopt, "player", big);  // unreadable name
+        add(20, "helper.exe", "player", std::nullopt);  // unreadable memory
 
         const BoostResult r = BoostActions()._apply_memory_boost();
         QCOMPARE(r, (BoostResult{true, "Memory Boost applied: 3 background process working set(s) trimmed."}));
@@ -252,11 +266,13 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("nothing eligible") << 0 << true
-                                          << "Memory Boost applied: no eligible background working sets needed trimming.";
+        QTest::newRow("nothing eligible")
+            << 0 << true << "Memory Boost applied: no eligible background working sets needed trimming.";
         QTest::newRow("every trim refused")
-            << 1 << false << "Memory Boost could not be applied: no background process allowed its working set to be trimmed.";
-        QTest::newRow("the enumeration fails") << 2 << false << "Memory Boost could not be applied: the process list is unreadable";
+            << 1 << false
+            << "Memory Boost could not be applied: no background process allowed its working set to be trimmed.";
+        QTest::newRow("the enumeration fails")
+            << 2 << false << "Memory Boost could not be applied: the process list is unreadable";
     }
 
     void memory_step_outcomes()
@@ -335,7 +351,9 @@ private slots:
         fakes.windows().addWindow(window(900, 7, 50));
         fakes.windows().addWindow(window(901, 8, 50));
         fakes.windows().setForeground(900);
-        const auto retarget = [&](const char* exe) { fakes.processes().update(50, [&](FakeProcess& p) { p.info.exe = exe; }); };
+        const auto retarget = [&](const char* exe) {
+            fakes.processes().update(50, [&](FakeProcess& p) { p.info.exe = exe; });
+        };
 
         BoostActions actions;
         actions._remember_last_non_zaruza_app();
@@ -370,18 +388,24 @@ private slots:
         QTest::addColumn<QString>("written");
 
         QTest::newRow("none") << kNone << "GpuPreference=2;";
-        QTest::newRow("empty") << "" << "GpuPreference=2;";
-        QTest::newRow("another preference") << "GpuPreference=1;" << "GpuPreference=2;";
-        QTest::newRow("another setting") << "X=1;" << "GpuPreference=2;X=1;";
-        QTest::newRow("lower case, empty piece, no closing ;") << "gpupreference=0;X=1;;Y=2" << "GpuPreference=2;X=1;Y=2;";
-        QTest::newRow("a blank before the name is kept") << " GpuPreference=1;X=1" << "GpuPreference=2; GpuPreference=1;X=1;";
+        QTest::newRow("empty") << ""
+                               << "GpuPreference=2;";
+        QTest::newRow("another preference") << "GpuPreference=1;"
+                                            << "GpuPreference=2;";
+        QTest::newRow("another setting") << "X=1;"
+                                         << "GpuPreference=2;X=1;";
+        QTest::newRow("lower case, empty piece, no closing ;") << "gpupreference=0;X=1;;Y=2"
+                                                               << "GpuPreference=2;X=1;Y=2;";
+        QTest::newRow("a blank before the name is kept") << " GpuPreference=1;X=1"
+                                                         << "GpuPreference=2; GpuPreference=1;X=1;";
     }
 
     void gpu_data()
     {
         QFETCH(QString, previous);
         QFETCH(QString, written);
-        QCOMPARE(BoostActions::high_performance_gpu_data(previous == kNone ? std::nullopt : std::optional(previous)), written);
+        QCOMPARE(BoostActions::high_performance_gpu_data(previous == kNone ? std::nullopt : std::optional(previous)),
+                 written);
     }
 
     void gpu_step_and_restore_data()
@@ -394,19 +418,25 @@ private slots:
         QTest::addColumn<QString>("after_step");
         QTest::addColumn<QString>("after_restore");
 
-        const QString done = "GPU Performance set to High performance for NebulaRacer.exe. Restart the app/game for Windows to apply it.";
+        const QString done = "GPU Performance set to High performance for NebulaRacer.exe. Restart the app/game for "
+                             "Windows to apply it.";
         QTest::newRow("no value") << 0 << "" << false << false << done << "GpuPreference=2;" << kNone;
         QTest::newRow("another preference") << 1 << "GpuPreference=1;" << false << false << done << "GpuPreference=2;"
                                             << "GpuPreference=1;";
-        QTest::newRow("empty data") << 1 << "" << false << false << done << "GpuPreference=2;" << "";
-        QTest::newRow("not a string")
-            << 2 << "" << false << false
-            << "GPU Performance could not be applied: the value for D:\\Games\\NebulaRacer.exe is of type REG_DWORD, not a string."
-            << "<dword>" << "<dword>";
+        QTest::newRow("empty data") << 1 << "" << false << false << done << "GpuPreference=2;"
+                                    << "";
+        QTest::newRow("not a string") << 2 << "" << false << false
+                                      << "GPU Performance could not be applied: the value for "
+                                         "D:\\Games\\NebulaRacer.exe is of type REG_DWORD, not a string."
+                                      << "<dword>"
+                                      << "<dword>";
         QTest::newRow("access denied") << 1 << "X=1;" << true << false
-                                       << "GPU Performance could not be applied: access to registry key is denied" << "<denied>" << "<denied>";
+                                       << "GPU Performance could not be applied: access to registry key is denied"
+                                       << "<denied>"
+                                       << "<denied>";
         QTest::newRow("the write fails") << 1 << "X=1;" << false << true
-                                         << "GPU Performance could not be applied: the registry is read-only" << "X=1;"
+                                         << "GPU Performance could not be applied: the registry is read-only"
+                                         << "X=1;"
                                          << "X=1;";
     }
 

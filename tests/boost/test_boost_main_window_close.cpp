@@ -31,8 +31,9 @@ QByteArray read_file(const QString& path)
 bool seed(const QString& root, const QString& mode)
 {
     QProcess p;
-    p.start(QStringLiteral("bash"), {QStringLiteral(ZARUZA_SOURCE_DIR "/tools/seed-sim-machine.sh"), QStringLiteral("--root"),
-                                     root, QStringLiteral("--bin"), QCoreApplication::applicationDirPath(), mode});
+    p.start(QStringLiteral("bash"),
+            {QStringLiteral(ZARUZA_SOURCE_DIR "/tools/seed-sim-machine.sh"), QStringLiteral("--root"), root,
+             QStringLiteral("--bin"), QCoreApplication::applicationDirPath(), mode});
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 

@@ -30,7 +30,8 @@ const std::string kGame = "D:\\Games\\Nebula Racer\\NebulaRacer.exe";
 
 const QString kCpuDone = "CPU Performance applied: High Performance power plan active.";
 const QString kMemoryDone = "Memory Boost applied: 1 background process working set(s) trimmed.";
-const QString kGpuDone = "GPU Performance set to High performance for NebulaRacer.exe. Restart the app/game for Windows to apply it.";
+const QString kGpuDone =
+    "GPU Performance set to High performance for NebulaRacer.exe. Restart the app/game for Windows to apply it.";
 const QString kNetworkDone = "Network Boost applied: TCP Auto-Tuning set to Normal and RSS enabled.";
 
 // powercfg and netsh as scripted answers that keep their state, and one game in the
@@ -57,10 +58,11 @@ struct Machine {
         run.on({"netsh", "interface", "tcp", "show", "global"}, FakeCommandRunner::Handler([this](const CommandSpec&) {
                    const auto cut = tcp.find(' ');
                    return Result<CommandRun>(FakeCommandRunner::output(
-                       "Receive-Side Scaling State : " + tcp.substr(cut + 1) + "\r\nReceive Window Auto-Tuning Level : "
-                       + tcp.substr(0, cut) + "\r\n"));
+                       "Receive-Side Scaling State : " + tcp.substr(cut + 1)
+                       + "\r\nReceive Window Auto-Tuning Level : " + tcp.substr(0, cut) + "\r\n"));
                }));
-        run.on({"netsh", "interface", "tcp", "set", "global"}, FakeCommandRunner::Handler([this](const CommandSpec& spec) {
+        run.on({"netsh", "interface", "tcp", "set", "global"},
+               FakeCommandRunner::Handler([this](const CommandSpec& spec) {
                    tcp = spec.args[4].substr(16) + " " + spec.args[5].substr(4);
                    return Result<CommandRun>(FakeCommandRunner::output("Ok.\r\n"));
                }));
@@ -225,7 +227,8 @@ private slots:
         page.apply(THEMES().light, eng());
         tick(page, {"gpu"});
         page.boost_btn->click();
-        QCOMPARE(page.status->text(), QStringLiteral("GPU Boost: avvia prima il gioco/app, poi torna a ZARUZA con Alt+Tab."));
+        QCOMPARE(page.status->text(),
+                 QStringLiteral("GPU Boost: avvia prima il gioco/app, poi torna a ZARUZA con Alt+Tab."));
         QVERIFY(m.fakes.registry().writes().empty());
     }
 
@@ -238,8 +241,8 @@ private slots:
         QTest::newRow("gpu ticked and unticked") << QStringList{"+gpu", "-gpu"} << eng()["boost_prompt"];
         QTest::newRow("gpu unticked while memory is ticked")
             << QStringList{"+memory", "+gpu", "-gpu"} << eng()["gpu_instruction"];
-        QTest::newRow("other rows leave the status") << QStringList{"+memory", "+cpu", "+network", "-cpu"}
-                                                     << eng()["boost_prompt"];
+        QTest::newRow("other rows leave the status")
+            << QStringList{"+memory", "+cpu", "+network", "-cpu"} << eng()["boost_prompt"];
         QTest::newRow("a run's messages stay when gpu is unticked")
             << QStringList{"+memory", "+gpu", "run", "-gpu"} << kMemoryDone + ' ' + kGpuDone;
     }
@@ -304,13 +307,14 @@ private slots:
         const ThemeTables& t = THEMES();
         const auto sheet = [](const ThemeColors& c, const QString& bg, const char* fg) {
             return "QPushButton { background:" + bg + "; color:" + fg
-                   + "; border:none; border-radius:8px; font:700 10pt 'Segoe UI'; } QPushButton:hover { background:"
-                   + c.border_strong + "; }";
+                + "; border:none; border-radius:8px; font:700 10pt 'Segoe UI'; } QPushButton:hover { background:"
+                + c.border_strong + "; }";
         };
         QTest::newRow("light") << 0 << t.light.primary << sheet(t.light, t.light.primary, "#FFFFFF");
         QTest::newRow("dark") << 1 << t.dark.ring << sheet(t.dark, t.dark.primary, "#FFFFFF");
         QTest::newRow("signature") << 2 << t.signature.green << sheet(t.signature, t.signature.green, "#10122A");
-        QTest::newRow("a copy of signature") << 3 << t.signature.primary << sheet(t.signature, t.signature.primary, "#FFFFFF");
+        QTest::newRow("a copy of signature")
+            << 3 << t.signature.primary << sheet(t.signature, t.signature.primary, "#FFFFFF");
     }
 
     void theming()
@@ -328,14 +332,16 @@ private slots:
         QCOMPARE(page.colors, &c);
         QCOMPARE(page.boost_btn->styleSheet(), button);
         QCOMPARE(page.boost_btn->text(), eng()["get_boosted"]);
-        const QString card = "QFrame { background:" + c.card + "; border:1px solid " + c.border + "; border-radius:9px; }";
+        const QString card =
+            "QFrame { background:" + c.card + "; border:1px solid " + c.border + "; border-radius:9px; }";
         QCOMPARE(page.hero->styleSheet(), card);
         QCOMPARE(page.options->styleSheet(), card);
         QCOMPARE(page.subtitle->styleSheet(), "color:" + c.muted + "; border:none;");
         for (const auto& [key, option] : page.items) {
             QCOMPARE(option->check->mark()->styleSheet(),
                      "QLabel { color:" + accent + "; background:transparent; border:none; }");
-            QVERIFY(option->check->styleSheet().contains("background:" + c.primary_soft + "; border:1px solid " + c.border_strong));
+            QVERIFY(option->check->styleSheet().contains("background:" + c.primary_soft + "; border:1px solid "
+                                                         + c.border_strong));
             QCOMPARE(option->label->styleSheet(), "color:" + c.text + "; background:transparent; border:none;");
         }
     }
@@ -346,10 +352,18 @@ private slots:
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("font");
 
-        QTest::newRow("compact") << "compact" << "Segoe UI" << "font:700 9pt 'Segoe UI';";
-        QTest::newRow("standard") << "standard" << "Segoe UI" << "font:700 10pt 'Segoe UI';";
-        QTest::newRow("large") << "large" << "Segoe UI" << "font:700 11.5pt 'Segoe UI';";
-        QTest::newRow("Arabic") << "standard" << "Cairo" << "font:700 10pt 'Cairo';";
+        QTest::newRow("compact") << "compact"
+                                 << "Segoe UI"
+                                 << "font:700 9pt 'Segoe UI';";
+        QTest::newRow("standard") << "standard"
+                                  << "Segoe UI"
+                                  << "font:700 10pt 'Segoe UI';";
+        QTest::newRow("large") << "large"
+                               << "Segoe UI"
+                               << "font:700 11.5pt 'Segoe UI';";
+        QTest::newRow("Arabic") << "standard"
+                                << "Cairo"
+                                << "font:700 10pt 'Cairo';";
     }
 
     void button_font_follows_scale_and_family()
@@ -410,7 +424,8 @@ private slots:
         page.apply(THEMES().light, eng());
         tick(page, {"cpu"});
         page.boost_btn->click();
-        QCOMPARE(page.status->text(), QStringLiteral("CPU Performance could not be applied: <b>Zugriff verweigert</b> & <br>"));
+        QCOMPARE(page.status->text(),
+                 QStringLiteral("CPU Performance could not be applied: <b>Zugriff verweigert</b> & <br>"));
         QCOMPARE(page.status->textFormat(), Qt::PlainText);
     }
 };

@@ -101,8 +101,8 @@ private slots:
         const QString unverified = "CPU Performance was requested, but the new power plan could not be verified: ";
         QTest::newRow("switch from Balanced")
             << kBalanced << QByteArray() << false << "CPU Performance applied: High Performance power plan active."
-            << QStringList{kGetScheme, kSetMin, kGetScheme} << QStringList{kGetScheme, "powercfg /setactive " + kBalanced}
-            << kBalanced;
+            << QStringList{kGetScheme, kSetMin, kGetScheme}
+            << QStringList{kGetScheme, "powercfg /setactive " + kBalanced} << kBalanced;
         QTest::newRow("already High performance")
             << kHigh << QByteArray() << false << "CPU Performance is already using the High Performance power plan."
             << QStringList{kGetScheme, kSetMin, kGetScheme} << QStringList{kGetScheme, "powercfg /setactive " + kHigh}
@@ -112,11 +112,11 @@ private slots:
             << "CPU Performance could not be applied: Unable to perform operation. An unexpected error (0x5) has "
                "occurred: Access is denied."
             << QStringList{kGetScheme, kSetMin} << QStringList{} << kBalanced;
-        QTest::newRow("unverifiable")
-            << kBalanced << QByteArray("scheme_min=unreadable\n") << false
-            << unverified + "Unable to perform operation. An unexpected error (0x1f) has occurred: A device attached "
-                            "to the system is not functioning."
-            << QStringList{kGetScheme, kSetMin, kGetScheme} << QStringList{} << "unreadable";
+        QTest::newRow("unverifiable") << kBalanced << QByteArray("scheme_min=unreadable\n") << false
+                                      << unverified
+                + "Unable to perform operation. An unexpected error (0x1f) has occurred: A device attached "
+                  "to the system is not functioning."
+                                      << QStringList{kGetScheme, kSetMin, kGetScheme} << QStringList{} << "unreadable";
         QTest::newRow("no High performance plan, switch accepted")
             << kBalanced << QByteArray("scheme_min=unchanged\n") << false
             << unverified + "the power plan " + kBalanced + " is still active."
@@ -126,13 +126,15 @@ private slots:
             << "CPU Performance could not be applied: Unable to perform operation. An unexpected error (0x65b) has "
                "occurred: The power scheme, subgroup or setting specified does not exist."
             << QStringList{kGetScheme, kSetMin} << QStringList{} << kBalanced;
-        QTest::newRow("time-out") << kBalanced << QByteArray("sleep_ms=5000\n") << false
-                                  << "CPU Performance could not be checked: powercfg did not finish within 300 ms and was ended"
-                                  << QStringList{kGetScheme} << QStringList{} << kBalanced;
-        QTest::newRow("host mode") << kBalanced << QByteArray() << true
-                                   << "CPU Performance could not be checked: access denied: system tools are not run in "
-                                      "host mode (powercfg)"
-                                   << QStringList{} << QStringList{} << kBalanced;
+        QTest::newRow("time-out")
+            << kBalanced << QByteArray("sleep_ms=5000\n") << false
+            << "CPU Performance could not be checked: powercfg did not finish within 300 ms and was ended"
+            << QStringList{kGetScheme} << QStringList{} << kBalanced;
+        QTest::newRow("host mode")
+            << kBalanced << QByteArray() << true
+            << "CPU Performance could not be checked: access denied: system tools are not run in "
+               "host mode (powercfg)"
+            << QStringList{} << QStringList{} << kBalanced;
     }
 
     void cpu_step()
@@ -157,8 +159,9 @@ private slots:
         const BoostResult r = actions._apply_cpu_boost();
         QVERIFY(clock.elapsed() < 4000);
         QCOMPARE(r.message, message);
-        QCOMPARE(r.ok, message.startsWith(QStringLiteral("CPU Performance applied"))
-                           || message.startsWith(QStringLiteral("CPU Performance is already")));
+        QCOMPARE(r.ok,
+                 message.startsWith(QStringLiteral("CPU Performance applied"))
+                     || message.startsWith(QStringLiteral("CPU Performance is already")));
         QCOMPARE(take_calls(), step_calls);
 
         QVERIFY(setStandInBehaviour(dir.path(), "powercfg", ""));
@@ -202,9 +205,12 @@ private slots:
         QTest::newRow("RSS disabled") << "normal disabled" << QByteArray()
                                       << "Network Boost applied: TCP Auto-Tuning set to Normal and RSS enabled."
                                       << QStringList{kShow, kSetBoost, kShow}
-                                      << QStringList{kShow, "netsh interface tcp set global autotuninglevel=normal rss=disabled"};
+                                      << QStringList{
+                                             kShow,
+                                             "netsh interface tcp set global autotuninglevel=normal rss=disabled"};
         QTest::newRow("auto-tuning disabled")
-            << "disabled enabled" << QByteArray() << "Network Boost applied: TCP Auto-Tuning set to Normal and RSS enabled."
+            << "disabled enabled" << QByteArray()
+            << "Network Boost applied: TCP Auto-Tuning set to Normal and RSS enabled."
             << QStringList{kShow, kSetBoost, kShow}
             << QStringList{kShow, "netsh interface tcp set global autotuninglevel=disabled rss=enabled"};
         QTest::newRow("already set") << "normal enabled" << QByteArray()
@@ -215,9 +221,10 @@ private slots:
                                          "riprova. Dettaglio: The requested operation requires elevation (Run as "
                                          "administrator)."
                                       << QStringList{kShow, kSetBoost} << QStringList{};
-        QTest::newRow("time-out") << "normal disabled" << QByteArray("sleep_ms=5000\n")
-                                  << "Network Boost could not read TCP settings: netsh did not finish within 300 ms and was ended"
-                                  << QStringList{kShow} << QStringList{};
+        QTest::newRow("time-out")
+            << "normal disabled" << QByteArray("sleep_ms=5000\n")
+            << "Network Boost could not read TCP settings: netsh did not finish within 300 ms and was ended"
+            << QStringList{kShow} << QStringList{};
     }
 
     void network_step()
@@ -266,7 +273,8 @@ private slots:
         QVERIFY(!BoostActions::_set_gpu_registry_value(game, QStringLiteral("GpuPreference=2;")));
         const TcpGlobalSettings session_tcp =
             BoostActions::_parse_tcp_global(boost._run_netsh({"interface", "tcp", "show", "global"}).output);
-        QVERIFY(!boost._run_netsh({"interface", "tcp", "set", "global", "autotuninglevel=normal", "rss=enabled"}).failed());
+        QVERIFY(
+            !boost._run_netsh({"interface", "tcp", "set", "global", "autotuninglevel=normal", "rss=enabled"}).failed());
 
         // The Boost run.
         QCOMPARE(boost._apply_cpu_boost().message, "CPU Performance is already using the High Performance power plan.");
@@ -278,17 +286,19 @@ private slots:
         // Shutdown: the session's restore, then the three Boost restores.
         QVERIFY(!boost._run_powercfg({"/setactive", *session_plan.guid}).failed());
         QVERIFY(!BoostActions::_set_gpu_registry_value(game, session_gpu.value));
-        QVERIFY(!boost._run_netsh({"interface", "tcp", "set", "global", "autotuninglevel=" + *session_tcp.level,
-                                   "rss=" + *session_tcp.rss})
+        QVERIFY(!boost
+                     ._run_netsh({"interface", "tcp", "set", "global", "autotuninglevel=" + *session_tcp.level,
+                                  "rss=" + *session_tcp.rss})
                      .failed());
         const auto writes = fakes.registry().writes().size();
         boost.restore_cpu_boost();
         boost.restore_gpu_boost();
         boost.restore_network_boost();
 
-        QCOMPARE(take_calls(), (QStringList{"powercfg /setactive " + kBalanced,
-                                            "netsh interface tcp set global autotuninglevel=normal rss=disabled",
-                                            kGetScheme, kShow}));
+        QCOMPARE(
+            take_calls(),
+            (QStringList{"powercfg /setactive " + kBalanced,
+                         "netsh interface tcp set global autotuninglevel=normal rss=disabled", kGetScheme, kShow}));
         QCOMPARE(fakes.registry().writes().size(), writes);
         QCOMPARE(state("powercfg"), kBalanced);
         QCOMPARE(state("netsh"), QStringLiteral("normal disabled"));

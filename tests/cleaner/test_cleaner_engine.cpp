@@ -45,7 +45,8 @@ std::vector<std::string> removed_below(const FakeFileSystem& fs, const std::stri
 QStringList record(CleanerWorker& worker)
 {
     QStringList events;
-    QObject::connect(&worker, &CleanerWorker::status, [&](const CleanerStatus& s) { events << "status " + s.key + " " + s.path; });
+    QObject::connect(&worker, &CleanerWorker::status,
+                     [&](const CleanerStatus& s) { events << "status " + s.key + " " + s.path; });
     QObject::connect(&worker, &CleanerWorker::progress, [&](int p) { events << "progress " + QString::number(p); });
     QObject::connect(&worker, &CleanerWorker::finished, [&](const CleanerResult&) { events << "finished"; });
     QObject::connect(&worker, &CleanerWorker::error, [&](const QString& m) { events << "error " + m; });
@@ -126,8 +127,8 @@ private slots:
         QTest::newRow("two profiles, a dot entry, a file")
             << false << true << L << "C:\\Windows" << QStringList{"b.dev", ".hidden", "a.default", "profiles.ini"}
             << browsers + QStringList{ff + "b.dev\\cache2", ff + "a.default\\cache2", ff + "profiles.ini\\cache2"};
-        QTest::newRow("both, temp first") << true << true << L << "D:\\Win" << QStringList()
-                                          << QStringList{L + "\\Temp", "D:\\Win\\Temp"} + browsers;
+        QTest::newRow("both, temp first")
+            << true << true << L << "D:\\Win" << QStringList() << QStringList{L + "\\Temp", "D:\\Win\\Temp"} + browsers;
         QTest::newRow("neither") << false << false << L << "C:\\Windows" << QStringList{"a"} << QStringList();
         QTest::newRow("WINDIR unset") << true << false << L << UNSET << QStringList()
                                       << QStringList{L + "\\Temp", "C:\\Windows\\Temp"};
@@ -136,15 +137,17 @@ private slots:
         QTest::newRow("WINDIR relative") << true << false << L << "Windows" << QStringList()
                                          << QStringList{L + "\\Temp", "C:\\Windows\\Temp"};
         QTest::newRow("LOCALAPPDATA ends in a backslash")
-            << true << false << L + "\\" << "C:\\Windows" << QStringList() << QStringList{L + "\\Temp", "C:\\Windows\\Temp"};
-        QTest::newRow("LOCALAPPDATA unset") << true << true << UNSET << "C:\\Windows" << QStringList{"a"}
-                                            << QStringList{"C:\\Windows\\Temp"};
-        QTest::newRow("LOCALAPPDATA empty") << true << true << "" << "C:\\Windows" << QStringList()
-                                            << QStringList{"C:\\Windows\\Temp"};
-        QTest::newRow("LOCALAPPDATA relative") << true << true << "AppData\\Local" << "C:\\Windows" << QStringList()
-                                               << QStringList{"C:\\Windows\\Temp"};
-        QTest::newRow("LOCALAPPDATA drive-relative") << true << true << "C:AppData" << "C:\\Windows" << QStringList()
-                                                     << QStringList{"C:\\Windows\\Temp"};
+            << true << false << L + "\\"
+            << "C:\\Windows" << QStringList() << QStringList{L + "\\Temp", "C:\\Windows\\Temp"};
+        QTest::newRow("LOCALAPPDATA unset")
+            << true << true << UNSET << "C:\\Windows" << QStringList{"a"} << QStringList{"C:\\Windows\\Temp"};
+        QTest::newRow("LOCALAPPDATA empty") << true << true << ""
+                                            << "C:\\Windows" << QStringList() << QStringList{"C:\\Windows\\Temp"};
+        QTest::newRow("LOCALAPPDATA relative") << true << true << "AppData\\Local"
+                                               << "C:\\Windows" << QStringList() << QStringList{"C:\\Windows\\Temp"};
+        QTest::newRow("LOCALAPPDATA drive-relative")
+            << true << true << "C:AppData"
+            << "C:\\Windows" << QStringList() << QStringList{"C:\\Windows\\Temp"};
     }
 
     void targets()
@@ -176,47 +179,39 @@ private slots:
     {
         QTest::addColumn<FilesSetup>("setup");
         QTest::addColumn<CountTriple>("measured");  // stats of the target
-        QTest::addColumn<CountTriple>("removed");   // clean_dir of the target
-        QTest::addColumn<QStringList>("kept");      // still there afterwards
+        QTest::addColumn<CountTriple>("removed");  // clean_dir of the target
+        QTest::addColumn<QStringList>("kept");  // still there afterwards
 
-        QTest::newRow("spared names in any case")
-            << FilesSetup([](FakeFileSystem& fs) {
-                   fs.addFileOfSize("C:\\T\\DESKTOP.INI", 7);
-                   fs.addFileOfSize("C:\\T\\Thumbs.Db", 9);
-                   fs.addFileOfSize("C:\\T\\a.tmp", 100);
-               })
-            << CountTriple{3, 0, 116} << CountTriple{1, 0, 100} << QStringList{"C:\\T\\DESKTOP.INI", "C:\\T\\Thumbs.Db"};
-        QTest::newRow("dot entries are measured, never emptied")
-            << FilesSetup([](FakeFileSystem& fs) {
-                   fs.addFileOfSize("C:\\T\\.lock", 5);
-                   fs.addFileOfSize("C:\\T\\.cache\\x", 6);
-               })
-            << CountTriple{2, 1, 11} << CountTriple{} << QStringList{"C:\\T\\.lock", "C:\\T\\.cache\\x"};
-        QTest::newRow("nested folders")
-            << FilesSetup([](FakeFileSystem& fs) {
-                   fs.addDirectory("C:\\T\\empty");
-                   fs.addFileOfSize("C:\\T\\sub\\a", 10);
-                   fs.addFileOfSize("C:\\T\\sub\\b", 20);
-                   fs.addDirectory("C:\\T\\sub\\nested");
-               })
-            << CountTriple{2, 3, 30} << CountTriple{2, 3, 30} << QStringList();
-        QTest::newRow("a file in use keeps its folder, uncounted")
-            << FilesSetup([](FakeFileSystem& fs) {
-                   fs.addFileOfSize("C:\\T\\sub\\busy", 10);
-                   fs.addFileOfSize("C:\\T\\sub\\free", 20);
-                   fs.setInUse("C:\\T\\sub\\busy");
-                   fs.addFileOfSize("C:\\T\\other", 1);
-               })
-            << CountTriple{3, 1, 31} << CountTriple{1, 0, 1} << QStringList{"C:\\T\\sub\\busy"};
-        QTest::newRow("read-only and in-use files at the top stay")
-            << FilesSetup([](FakeFileSystem& fs) {
-                   fs.addFileOfSize("C:\\T\\ro", 10);
-                   fs.setReadOnly("C:\\T\\ro");
-                   fs.addFileOfSize("C:\\T\\busy", 20);
-                   fs.setInUse("C:\\T\\busy");
-                   fs.addFileOfSize("C:\\T\\plain", 30);
-               })
-            << CountTriple{3, 0, 60} << CountTriple{1, 0, 30} << QStringList{"C:\\T\\ro", "C:\\T\\busy"};
+        QTest::newRow("spared names in any case") << FilesSetup([](FakeFileSystem& fs) {
+            fs.addFileOfSize("C:\\T\\DESKTOP.INI", 7);
+            fs.addFileOfSize("C:\\T\\Thumbs.Db", 9);
+            fs.addFileOfSize("C:\\T\\a.tmp", 100);
+        }) << CountTriple{3, 0, 116} << CountTriple{1, 0, 100}
+                                                  << QStringList{"C:\\T\\DESKTOP.INI", "C:\\T\\Thumbs.Db"};
+        QTest::newRow("dot entries are measured, never emptied") << FilesSetup([](FakeFileSystem& fs) {
+            fs.addFileOfSize("C:\\T\\.lock", 5);
+            fs.addFileOfSize("C:\\T\\.cache\\x", 6);
+        }) << CountTriple{2, 1, 11} << CountTriple{} << QStringList{"C:\\T\\.lock", "C:\\T\\.cache\\x"};
+        QTest::newRow("nested folders") << FilesSetup([](FakeFileSystem& fs) {
+            fs.addDirectory("C:\\T\\empty");
+            fs.addFileOfSize("C:\\T\\sub\\a", 10);
+            fs.addFileOfSize("C:\\T\\sub\\b", 20);
+            fs.addDirectory("C:\\T\\sub\\nested");
+        }) << CountTriple{2, 3, 30} << CountTriple{2, 3, 30}
+                                        << QStringList();
+        QTest::newRow("a file in use keeps its folder, uncounted") << FilesSetup([](FakeFileSystem& fs) {
+            fs.addFileOfSize("C:\\T\\sub\\busy", 10);
+            fs.addFileOfSize("C:\\T\\sub\\free", 20);
+            fs.setInUse("C:\\T\\sub\\busy");
+            fs.addFileOfSize("C:\\T\\other", 1);
+        }) << CountTriple{3, 1, 31} << CountTriple{1, 0, 1} << QStringList{"C:\\T\\sub\\busy"};
+        QTest::newRow("read-only and in-use files at the top stay") << FilesSetup([](FakeFileSystem& fs) {
+            fs.addFileOfSize("C:\\T\\ro", 10);
+            fs.setReadOnly("C:\\T\\ro");
+            fs.addFileOfSize("C:\\T\\busy", 20);
+            fs.setInUse("C:\\T\\busy");
+            fs.addFileOfSize("C:\\T\\plain", 30);
+        }) << CountTriple{3, 0, 60} << CountTriple{1, 0, 30} << QStringList{"C:\\T\\ro", "C:\\T\\busy"};
         QTest::newRow("links: the link goes, never its target")
             << FilesSetup([](FakeFileSystem& fs) {
                    fs.addFileOfSize("C:\\Keep\\big", 5000);
@@ -229,24 +224,20 @@ private slots:
             // Links count nothing when measured; removed (also inside a folder), each is one
             // file of its own size.
             << CountTriple{0, 1, 0} << CountTriple{4, 1, 0} << QStringList{"C:\\Keep\\big", "C:\\Keep\\dir\\inner"};
-        QTest::newRow("a junction is one folder, never entered or emptied")
-            << FilesSetup([](FakeFileSystem& fs) {
-                   fs.addFileOfSize("C:\\Keep\\a", 10);
-                   fs.addFileOfSize("C:\\Keep\\b", 20);
-                   fs.addJunction("C:\\T\\j", "C:\\Keep");
-               })
-            << CountTriple{0, 1, 0} << CountTriple{} << QStringList{"C:\\T\\j", "C:\\Keep\\a", "C:\\Keep\\b"};
-        QTest::newRow("an unlistable folder counts for nothing")
-            << FilesSetup([](FakeFileSystem& fs) {
-                   fs.addFileOfSize("C:\\T\\sub\\locked\\x", 10);
-                   fs.setUnreadable("C:\\T\\sub\\locked");
-               })
-            << CountTriple{0, 2, 0} << CountTriple{} << QStringList{"C:\\T\\sub\\locked\\x"};
+        QTest::newRow("a junction is one folder, never entered or emptied") << FilesSetup([](FakeFileSystem& fs) {
+            fs.addFileOfSize("C:\\Keep\\a", 10);
+            fs.addFileOfSize("C:\\Keep\\b", 20);
+            fs.addJunction("C:\\T\\j", "C:\\Keep");
+        }) << CountTriple{0, 1, 0} << CountTriple{} << QStringList{"C:\\T\\j", "C:\\Keep\\a", "C:\\Keep\\b"};
+        QTest::newRow("an unlistable folder counts for nothing") << FilesSetup([](FakeFileSystem& fs) {
+            fs.addFileOfSize("C:\\T\\sub\\locked\\x", 10);
+            fs.setUnreadable("C:\\T\\sub\\locked");
+        }) << CountTriple{0, 2, 0} << CountTriple{} << QStringList{"C:\\T\\sub\\locked\\x"};
         QTest::newRow("a target that is a file")
             << FilesSetup([](FakeFileSystem& fs) { fs.addFileOfSize("C:\\T", 10); }) << CountTriple{} << CountTriple{}
             << QStringList{"C:\\T"};
-        QTest::newRow("a missing target") << FilesSetup([](FakeFileSystem&) {}) << CountTriple{} << CountTriple{}
-                                          << QStringList();
+        QTest::newRow("a missing target")
+            << FilesSetup([](FakeFileSystem&) {}) << CountTriple{} << CountTriple{} << QStringList();
     }
 
     void folders()
@@ -483,9 +474,15 @@ private slots:
         QTest::newRow("recommended") << "recommended"
                                      << QStringList{"10 Google Update", "11 OneDrive", "14 Spotify", "15 Spotify"};
         QTest::newRow("extreme") << "extreme"
-                                 << QStringList{"10 Google Update",     "11 OneDrive",       "14 Spotify",
-                                                "15 Spotify",           "16 epicgameslauncher.exe", "17 Battle.net",
-                                                "20 rtkauduservice64.exe", "21 rtkauduservice64.exe", "25 noexe.exe",
+                                 << QStringList{"10 Google Update",
+                                                "11 OneDrive",
+                                                "14 Spotify",
+                                                "15 Spotify",
+                                                "16 epicgameslauncher.exe",
+                                                "17 Battle.net",
+                                                "20 rtkauduservice64.exe",
+                                                "21 rtkauduservice64.exe",
+                                                "25 noexe.exe",
                                                 "27 rtkauduservice64.exe"};
     }
 
@@ -552,16 +549,24 @@ private slots:
         QTest::addColumn<QString>("windir");
         QTest::addColumn<bool>("genuine");
         const QString n = "RtkAudUService64.exe";
-        QTest::newRow("System32, any case") << n << "C:\\windows\\SYSTEM32\\RtkAudUService64.exe" << "C:\\Windows" << true;
+        QTest::newRow("System32, any case") << n << "C:\\windows\\SYSTEM32\\RtkAudUService64.exe"
+                                            << "C:\\Windows" << true;
         QTest::newRow("WINDIR unset") << n << "C:\\Windows\\System32\\RtkAudUService64.exe" << UNSET << true;
-        QTest::newRow("other Windows folder") << n << "D:\\Win\\SysWOW64\\x\\RtkAudUService64.exe" << "D:\\Win" << true;
+        QTest::newRow("other Windows folder") << n << "D:\\Win\\SysWOW64\\x\\RtkAudUService64.exe"
+                                              << "D:\\Win" << true;
         QTest::newRow("driver store") << n << "C:\\Windows\\System32\\DriverStore\\FileRepository\\r.inf\\a.exe"
                                       << "C:\\Windows" << true;
-        QTest::newRow("Realtek folder") << n << "C:\\Program Files\\Realtek\\Audio\\HDA\\a.exe" << "C:\\Windows" << true;
-        QTest::newRow("sibling of Realtek") << n << "C:\\Program Files\\RealtekX\\a.exe" << "C:\\Windows" << false;
-        QTest::newRow("climbing out") << n << "C:\\Windows\\System32\\..\\..\\Users\\p\\a.exe" << "C:\\Windows" << false;
-        QTest::newRow("no path") << n << "" << "C:\\Windows" << false;
-        QTest::newRow("another name") << "audiodg.exe" << "C:\\Windows\\System32\\audiodg.exe" << "C:\\Windows" << false;
+        QTest::newRow("Realtek folder") << n << "C:\\Program Files\\Realtek\\Audio\\HDA\\a.exe"
+                                        << "C:\\Windows" << true;
+        QTest::newRow("sibling of Realtek") << n << "C:\\Program Files\\RealtekX\\a.exe"
+                                            << "C:\\Windows" << false;
+        QTest::newRow("climbing out") << n << "C:\\Windows\\System32\\..\\..\\Users\\p\\a.exe"
+                                      << "C:\\Windows" << false;
+        QTest::newRow("no path") << n << ""
+                                 << "C:\\Windows" << false;
+        QTest::newRow("another name") << "audiodg.exe"
+                                      << "C:\\Windows\\System32\\audiodg.exe"
+                                      << "C:\\Windows" << false;
     }
 
     void genuine_audio_service()
@@ -591,9 +596,9 @@ private slots:
         w.addWindow({1, 1, 40, "CabinetWClass", true});
         w.addWindow({2, 1, 40, "ExploreWClass", true});
         w.addWindow({3, 1, 40, "CabinetWClass", false});  // hidden
-        w.addWindow({4, 1, 40, "cabinetwclass", true});   // class differs in case
-        w.addWindow({5, 1, 41, "CabinetWClass", true});   // not Explorer's
-        w.addWindow({6, 1, 40, "CabinetWClass", true});   // vanishes meanwhile
+        w.addWindow({4, 1, 40, "cabinetwclass", true});  // class differs in case
+        w.addWindow({5, 1, 41, "CabinetWClass", true});  // not Explorer's
+        w.addWindow({6, 1, 40, "CabinetWClass", true});  // vanishes meanwhile
         w.addWindow({7, 1, 40, "CabinetWClass", true});
         w.failWindow(6);
         CleanerWorker::_close_explorer_windows();
@@ -615,13 +620,17 @@ private slots:
         const QString edge = "status analysis_path " + L + "\\Microsoft\\Edge\\User Data\\Default\\Cache";
         const QString opera = "status analysis_path " + L + "\\Opera Software\\Opera Stable\\Cache";
         QTest::newRow("nothing chosen") << false << false << false << QStringList{"progress 100", "finished"};
-        QTest::newRow("three targets")
-            << true << true << false
-            << QStringList{chrome, "progress 28", edge, "progress 56", opera, "progress 85", "progress 100", "finished"};
+        QTest::newRow("three targets") << true << true << false
+                                       << QStringList{chrome, "progress 28", edge,           "progress 56",
+                                                      opera,  "progress 85", "progress 100", "finished"};
         QTest::newRow("listing fails after the targets")
-            << true << true << true
-            << QStringList{chrome, "progress 28", edge, "progress 56", opera, "progress 85",
-                           "error the process list cannot be read"};
+            << true << true << true << QStringList{chrome,
+                                                   "progress 28",
+                                                   edge,
+                                                   "progress 56",
+                                                   opera,
+                                                   "progress 85",
+                                                   "error the process list cannot be read"};
     }
 
     void signals_of_a_scan()
@@ -669,7 +678,7 @@ private slots:
                 tweak(p);
             t->add(p);
         };
-        add(50, "spotify.exe");                                                     // ends when asked
+        add(50, "spotify.exe");  // ends when asked
         add(51, "spotify.exe", [](FakeProcess& p) { p.ignoresTerminate = true; });  // ends when killed
         add(52, "onedrive.exe", [](FakeProcess& p) { p.ignoresTerminate = p.survivesKill = true; });
         add(53, "dropbox.exe", [](FakeProcess& p) { p.vanishOnOpen = true; });
@@ -694,11 +703,9 @@ private slots:
         QCOMPARE(result.apps, (QList<CleanerApp>{{50, "Spotify"}, {51, "Spotify"}, {57, "OneDrive"}}));
         QCOMPARE(fakes->windows().closeRequests(), (std::vector<WindowId>{9}));
         const std::vector<std::string> expected{
-            "open 50", "terminate 50", "wait 50 2500",
-            "open 51", "terminate 51", "wait 51 2500", "kill 51", "wait 51 1500",
-            "open 52", "terminate 52", "wait 52 2500", "kill 52", "wait 52 1500",
-            "open 53", "open 54", "open 55",
-            "open 57", "terminate 57", "wait 57 2500"};
+            "open 50",      "terminate 50", "wait 50 2500", "open 51",      "terminate 51", "wait 51 2500", "kill 51",
+            "wait 51 1500", "open 52",      "terminate 52", "wait 52 2500", "kill 52",      "wait 52 1500", "open 53",
+            "open 54",      "open 55",      "open 57",      "terminate 57", "wait 57 2500"};
         QCOMPARE(t->calls(), expected);
         QVERIFY(t->isAlive(55));  // the later process that got the pid was never touched
         QVERIFY(t->isAlive(52));

@@ -167,7 +167,8 @@ private slots:
         QStringList labels;
         for (const auto& [key, rb] : page.radios)
             labels << key + "=" + rb->text() + "=" + rb->property("profile").toString();
-        QCOMPARE(labels, (QStringList{"soft=Soft=soft", "recommended=Consigliata=recommended", "extreme=Extreme=extreme"}));
+        QCOMPARE(labels,
+                 (QStringList{"soft=Soft=soft", "recommended=Consigliata=recommended", "extreme=Extreme=extreme"}));
         QCOMPARE(page.group->checkedButton(), page.radios[1].second);
         QCOMPARE(page.profile_desc->text(), ita()["recommended_desc"]);
         QVERIFY(page.status->text().isEmpty() && page.details->text().isEmpty() && page.scan_btn->text().isEmpty());
@@ -218,8 +219,9 @@ private slots:
         QTest::addColumn<CleanerResult>("result");
         QTest::addColumn<QStringList>("lines");  // status, space, apps, details
         QTest::newRow("scan, nothing found")
-            << scan_result({}) << QStringList{"Scan completed.", "Recoverable space: 0.00 MB", "Apps to close: 0",
-                                              "Folders analyzed:<br><br>• No items found."};
+            << scan_result({})
+            << QStringList{"Scan completed.", "Recoverable space: 0.00 MB", "Apps to close: 0",
+                           "Folders analyzed:<br><br>• No items found."};
         QList<FolderDetail> seven;
         for (int i = 1; i <= 7; ++i)
             seven.append({"D" + QString::number(i), 1, 0, 1});
@@ -285,7 +287,8 @@ private slots:
             QVERIFY(o->check->mark()->styleSheet().contains("color:" + accent + ";"));
             QCOMPARE(o->label->styleSheet(), "color:" + c.text + "; background:transparent; border:none;");
         }
-        QVERIFY(page.result_scroll->styleSheet().contains("QScrollBar::handle:vertical { min-height:24px; border-radius:3px; background:" + handle + "; }"));
+        QVERIFY(page.result_scroll->styleSheet().contains(
+            "QScrollBar::handle:vertical { min-height:24px; border-radius:3px; background:" + handle + "; }"));
         const QString button = page.scan_btn->styleSheet();
         QVERIFY(button.startsWith("QPushButton { background:" + c.primary + "; color:#FFFFFF;"));
         QCOMPARE(page.wipe_btn->styleSheet(), button);
@@ -331,10 +334,11 @@ private slots:
         QTest::newRow("while cleaning") << "cleaning"
                                         << QStringList{"Cleaning…", "Recoverable space: …", "Apps to close: …", "kept"};
         QTest::newRow("after a failure") << "failed"
-                                         << QStringList{"Error during operation: disk gone", "Spazio: x", "App: x", "kept"};
+                                         << QStringList{"Error during operation: disk gone", "Spazio: x", "App: x",
+                                                        "kept"};
         QTest::newRow("after a result") << "result"
-                                        << QStringList{"Scan completed.", "Recoverable space: 1.00 MB", "Apps to close: 1",
-                                                       "Folders analyzed:<br><br>• C:\\&#8203;T"};
+                                        << QStringList{"Scan completed.", "Recoverable space: 1.00 MB",
+                                                       "Apps to close: 1", "Folders analyzed:<br><br>• C:\\&#8203;T"};
     }
 
     void language_switch()
@@ -431,8 +435,10 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::newRow("with a text") << "the process list cannot be read"
                                      << "Error during operation: the process list cannot be read";
-        QTest::newRow("empty") << "" << "Error during operation: ";
-        QTest::newRow("markup") << "<b>denied</b>" << "Error during operation: <b>denied</b>";
+        QTest::newRow("empty") << ""
+                               << "Error during operation: ";
+        QTest::newRow("markup") << "<b>denied</b>"
+                                << "Error during operation: <b>denied</b>";
     }
 
     void worker_error()

@@ -86,7 +86,7 @@ private slots:
         auto* receiver = new QObject;
         BackgroundJob job(receiver, "ZARUZA-Test");
         QVERIFY(job.run([](JobControl&) { return 1; }, [&](int) { ++calls; }));
-        job.join();     // the delivery is queued now
+        job.join();  // the delivery is queued now
         delete receiver;  // ...and its receiver gone before the event loop runs it
         QTest::qWait(50);
         QCOMPARE(calls, 0);

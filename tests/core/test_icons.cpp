@@ -24,14 +24,16 @@ QString write_file(const QTemporaryDir& dir, const QString& name, const QByteArr
 
 QByteArray square_svg(const char* fill)
 {
-    return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><rect width=\"10\" height=\"10\" fill=\"") + fill
-           + "\"/></svg>";
+    return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><rect width=\"10\" "
+                      "height=\"10\" fill=\"")
+        + fill + "\"/></svg>";
 }
 
 QByteArray flag_svg(const char* fill)
 {
-    return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 16\"><rect width=\"24\" height=\"16\" fill=\"") + fill
-           + "\"/></svg>";
+    return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 16\"><rect width=\"24\" "
+                      "height=\"16\" fill=\"")
+        + fill + "\"/></svg>";
 }
 
 QColor pixel(const QPixmap& pixmap, int x, int y) { return pixmap.toImage().pixelColor(x, y); }
@@ -59,14 +61,16 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         const QString c = QStringLiteral("#ABCDEF");
-        QTest::newRow("no colour: untouched") << "<svg><rect fill=\"#000000\"/></svg>" << QString() << "<svg><rect fill=\"#000000\"/></svg>";
+        QTest::newRow("no colour: untouched")
+            << "<svg><rect fill=\"#000000\"/></svg>" << QString() << "<svg><rect fill=\"#000000\"/></svg>";
         QTest::newRow("empty colour: untouched") << "<svg><rect/></svg>" << QString("") << "<svg><rect/></svg>";
         QTest::newRow("black on a shape") << "<svg fill=\"none\"><rect fill=\"#000000\"/></svg>" << c
                                           << "<svg fill=\"none\"><rect fill=\"#ABCDEF\"/></svg>";
         QTest::newRow("currentColor in capitals") << "<svg fill=\"none\"><path stroke=\"CURRENTCOLOR\"/></svg>" << c
                                                   << "<svg fill=\"none\"><path stroke=\"#ABCDEF\"/></svg>";
-        QTest::newRow("currentColor mixed case") << "<svg fill=\"none\"><path stroke=\"CurrentColor\" fill=\"currentcolor\"/></svg>" << c
-                                                 << "<svg fill=\"none\"><path stroke=\"#ABCDEF\" fill=\"#ABCDEF\"/></svg>";
+        QTest::newRow("currentColor mixed case")
+            << "<svg fill=\"none\"><path stroke=\"CurrentColor\" fill=\"currentcolor\"/></svg>" << c
+            << "<svg fill=\"none\"><path stroke=\"#ABCDEF\" fill=\"#ABCDEF\"/></svg>";
         QTest::newRow("other forms of black stay")
             << "<svg fill=\"none\"><path fill=\"#000\" stroke=\"black\" color=\"rgb(0,0,0)\"/></svg>" << c
             << "<svg fill=\"none\"><path fill=\"#000\" stroke=\"black\" color=\"rgb(0,0,0)\"/></svg>";
@@ -78,12 +82,18 @@ private slots:
                                                  << "<svg fill=\"#ABCDEF\" viewBox=\"0 0 4 4\"><rect/></svg>";
         QTest::newRow("fill-rule only: inserted") << "<svg fill-rule=\"evenodd\"><rect/></svg>" << c
                                                   << "<svg fill=\"#ABCDEF\" fill-rule=\"evenodd\"><rect/></svg>";
-        QTest::newRow("fill with spaces counts") << "<svg fill = \"none\"><rect/></svg>" << c << "<svg fill = \"none\"><rect/></svg>";
-        QTest::newRow("prefixed fill counts") << "<svg data-fill=\"x\"><rect/></svg>" << c << "<svg data-fill=\"x\"><rect/></svg>";
-        QTest::newRow("fill on a later tag only") << "<svg><g fill=\"red\"/></svg>" << c << "<svg fill=\"#ABCDEF\"><g fill=\"red\"/></svg>";
-        QTest::newRow("own colour kept") << "<svg><rect fill=\"#FF0000\"/></svg>" << c << "<svg fill=\"#ABCDEF\"><rect fill=\"#FF0000\"/></svg>";
-        QTest::newRow("capital tag written lower case") << "<SVG width=\"1\"></SVG>" << c << "<svg fill=\"#ABCDEF\" width=\"1\"></SVG>";
-        QTest::newRow("first svg tag only") << "<svg><svg></svg></svg>" << c << "<svg fill=\"#ABCDEF\"><svg></svg></svg>";
+        QTest::newRow("fill with spaces counts")
+            << "<svg fill = \"none\"><rect/></svg>" << c << "<svg fill = \"none\"><rect/></svg>";
+        QTest::newRow("prefixed fill counts")
+            << "<svg data-fill=\"x\"><rect/></svg>" << c << "<svg data-fill=\"x\"><rect/></svg>";
+        QTest::newRow("fill on a later tag only")
+            << "<svg><g fill=\"red\"/></svg>" << c << "<svg fill=\"#ABCDEF\"><g fill=\"red\"/></svg>";
+        QTest::newRow("own colour kept") << "<svg><rect fill=\"#FF0000\"/></svg>" << c
+                                         << "<svg fill=\"#ABCDEF\"><rect fill=\"#FF0000\"/></svg>";
+        QTest::newRow("capital tag written lower case")
+            << "<SVG width=\"1\"></SVG>" << c << "<svg fill=\"#ABCDEF\" width=\"1\"></SVG>";
+        QTest::newRow("first svg tag only")
+            << "<svg><svg></svg></svg>" << c << "<svg fill=\"#ABCDEF\"><svg></svg></svg>";
         QTest::newRow("colour inserted literally") << "<svg><rect fill=\"#000000\"/></svg>" << QString("\\1$0")
                                                    << "<svg fill=\"\\1$0\"><rect fill=\"\\1$0\"/></svg>";
     }
@@ -149,7 +159,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = write_file(dir, "square.svg", square_svg("#000000"));
-        const QString inherits = write_file(dir, "inherits.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 2 2\"><rect width=\"2\" height=\"2\"/></svg>");
+        const QString inherits = write_file(
+            dir, "inherits.svg",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 2 2\"><rect width=\"2\" height=\"2\"/></svg>");
 
         const QPixmap p24 = svg_pixmap(path, 24, "#3366CC");
         QCOMPARE(p24.size(), QSize(24, 24));
@@ -220,9 +232,10 @@ private slots:
     void shipped_assets_render_data()
     {
         QTest::addColumn<QString>("path");
-        const QStringList icons{"home", "cleaner", "boost", "debloat", "process", "gaming", "settings", "about", "heart",
-                                "health", "play", "sun", "moon", "lightning", "arrow", "minimize", "maximize", "close",
-                                "flag_ita", "flag_eng", "flag_spa", "flag_fra", "flag_deu", "flag_ara", "flag_rus"};
+        const QStringList icons{"home",     "cleaner",  "boost",    "debloat", "process",  "gaming",   "settings",
+                                "about",    "heart",    "health",   "play",    "sun",      "moon",     "lightning",
+                                "arrow",    "minimize", "maximize", "close",   "flag_ita", "flag_eng", "flag_spa",
+                                "flag_fra", "flag_deu", "flag_ara", "flag_rus"};
         for (const QString& name : icons)
             QTest::newRow(qPrintable(name)) << icon_path(name + ".svg");
         QTest::newRow("logo") << paths().LOGO;

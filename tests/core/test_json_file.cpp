@@ -35,8 +35,8 @@ private slots:
         QTest::newRow("513 deep in objects")
             << "file" << QByteArray("{\"a\":").repeated(513) + "1" + QByteArray(513, '}') << false;
         QTest::newRow("100000 deep") << "file" << nested(100000) << false;
-        QTest::newRow("brackets inside a text do not count")
-            << "file" << "[\"" + QByteArray(1000, '[') + "\"]" << true;
+        QTest::newRow("brackets inside a text do not count") << "file"
+                                                             << "[\"" + QByteArray(1000, '[') + "\"]" << true;
         QTest::newRow("16 MiB") << "file" << QByteArray(16 * 1024 * 1024 - 2, ' ') + "{}" << true;
         QTest::newRow("over 16 MiB") << "file" << QByteArray(16 * 1024 * 1024 - 1, ' ') + "{}" << false;
         QTest::newRow("link to an endless device") << "link:/dev/zero" << QByteArray() << false;

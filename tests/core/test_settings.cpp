@@ -74,7 +74,8 @@ private slots:
             << R"({"theme":"signature","language":"ara","ui_scale":"large","remember_last_page":false,)"
                R"("last_page":"boost","gaming_profile":"custom","auto_game_scan":false})";
         QTest::newRow("case-sensitive and wrong types replaced one by one")
-            << QByteArray(R"({"theme":"Dark","language":3,"ui_scale":null,"gaming_profile":["extreme"],"last_page":"about"})")
+            << QByteArray(
+                   R"({"theme":"Dark","language":3,"ui_scale":null,"gaming_profile":["extreme"],"last_page":"about"})")
             << R"({"theme":"light","language":"ita","ui_scale":"standard","remember_last_page":true,)"
                R"("last_page":"about","gaming_profile":"recommended","auto_game_scan":true})";
         QTest::newRow("unknown keys ignored, order from defaults")
@@ -88,7 +89,7 @@ private slots:
         QTest::newRow("nested 512 deep kept")
             << "{\"theme\":\"dark\",\"last_page\":" + deepest + "}"
             << R"({"theme":"dark","language":"ita","ui_scale":"standard","remember_last_page":true,"last_page":)"
-                   + QString::fromLatin1(deepest) + R"(,"gaming_profile":"recommended","auto_game_scan":true})";
+                + QString::fromLatin1(deepest) + R"(,"gaming_profile":"recommended","auto_game_scan":true})";
         QTest::newRow("unvalidated keys keep any type")
             << QByteArray(R"({"remember_last_page":"yes","last_page":{"a":1},"auto_game_scan":0})")
             << R"({"theme":"light","language":"ita","ui_scale":"standard","remember_last_page":"yes",)"
@@ -137,16 +138,15 @@ private slots:
         partial.set("not_a_setting", QStringLiteral("dropped"));
         QVERIFY(save_settings(partial).ok);
 
-        const QByteArray expected =
-            "{\r\n"
-            "  \"theme\": \"dark\",\r\n"
-            "  \"language\": \"ita\",\r\n"
-            "  \"ui_scale\": \"standard\",\r\n"
-            "  \"remember_last_page\": true,\r\n"
-            "  \"last_page\": \"caf\xC3\xA9 \\\"q\\\" \\\\ \\u0001\",\r\n"
-            "  \"gaming_profile\": \"recommended\",\r\n"
-            "  \"auto_game_scan\": true\r\n"
-            "}";
+        const QByteArray expected = "{\r\n"
+                                    "  \"theme\": \"dark\",\r\n"
+                                    "  \"language\": \"ita\",\r\n"
+                                    "  \"ui_scale\": \"standard\",\r\n"
+                                    "  \"remember_last_page\": true,\r\n"
+                                    "  \"last_page\": \"caf\xC3\xA9 \\\"q\\\" \\\\ \\u0001\",\r\n"
+                                    "  \"gaming_profile\": \"recommended\",\r\n"
+                                    "  \"auto_game_scan\": true\r\n"
+                                    "}";
         QCOMPARE(read_all(settings_path()), expected);
         QVERIFY(!QFile::exists(m_dir.path() + "/zaruza_settings.tmp"));
 

@@ -19,65 +19,222 @@ const QStringList& REQUIRED_KEYS()
 {
     static const QStringList keys{
         // navigation and page titles
-        "home", "cleaner", "boost", "debloat", "process", "process_nav", "gaming", "settings", "about",
+        "home",
+        "cleaner",
+        "boost",
+        "debloat",
+        "process",
+        "process_nav",
+        "gaming",
+        "settings",
+        "about",
         // sidebar
         "support_zaruza",
         // info page
-        "info_title", "info_tagline", "info_creator_label", "info_creator", "info_version_label",
-        "info_platform_label", "info_platform", "info_about_title", "info_about_body",
-        "info_principles_title", "info_principles_body", "info_copyright",
+        "info_title",
+        "info_tagline",
+        "info_creator_label",
+        "info_creator",
+        "info_version_label",
+        "info_platform_label",
+        "info_platform",
+        "info_about_title",
+        "info_about_body",
+        "info_principles_title",
+        "info_principles_body",
+        "info_copyright",
         // home
-        "welcome", "running", "quick", "cleaner_desc", "boost_desc", "debloat_desc", "gaming_desc",
-        "overview", "health", "good", "storage",
+        "welcome",
+        "running",
+        "quick",
+        "cleaner_desc",
+        "boost_desc",
+        "debloat_desc",
+        "gaming_desc",
+        "overview",
+        "health",
+        "good",
+        "storage",
         // system health
-        "health_checking", "health_attention", "health_critical", "health_no_issues",
-        "health_last_check", "health_schedule", "health_reason_disk_critical",
-        "health_reason_disk_warning", "health_reason_disk_unhealthy",
-        "health_reason_disk_warning_smart", "health_reason_antivirus_missing",
-        "health_reason_antivirus_off", "health_reason_firewall_off", "health_reason_reboot",
-        "health_reason_shutdowns", "health_reason_hardware", "health_reason_memory_critical",
-        "health_reason_memory_high", "health_reason_cpu_high",
+        "health_checking",
+        "health_attention",
+        "health_critical",
+        "health_no_issues",
+        "health_last_check",
+        "health_schedule",
+        "health_reason_disk_critical",
+        "health_reason_disk_warning",
+        "health_reason_disk_unhealthy",
+        "health_reason_disk_warning_smart",
+        "health_reason_antivirus_missing",
+        "health_reason_antivirus_off",
+        "health_reason_firewall_off",
+        "health_reason_reboot",
+        "health_reason_shutdowns",
+        "health_reason_hardware",
+        "health_reason_memory_critical",
+        "health_reason_memory_high",
+        "health_reason_cpu_high",
         // cleaner
-        "cleaner_subtitle", "operations", "cache_browser", "temp_files", "background_apps",
-        "app_close_level", "soft", "cleaner_recommended", "extreme", "soft_desc", "recommended_desc",
-        "extreme_desc", "analysis_path", "cleaning_path", "analysis_result", "analyze", "wipe",
-        "scan_in_progress", "cleaning_in_progress", "recoverable_space", "apps_to_close",
-        "optimization_completed", "scan_completed", "space_freed", "apps_closed",
-        "space_recoverable", "apps_found", "files_deleted", "folders_scanned", "none_found",
+        "cleaner_subtitle",
+        "operations",
+        "cache_browser",
+        "temp_files",
+        "background_apps",
+        "app_close_level",
+        "soft",
+        "cleaner_recommended",
+        "extreme",
+        "soft_desc",
+        "recommended_desc",
+        "extreme_desc",
+        "analysis_path",
+        "cleaning_path",
+        "analysis_result",
+        "analyze",
+        "wipe",
+        "scan_in_progress",
+        "cleaning_in_progress",
+        "recoverable_space",
+        "apps_to_close",
+        "optimization_completed",
+        "scan_completed",
+        "space_freed",
+        "apps_closed",
+        "space_recoverable",
+        "apps_found",
+        "files_deleted",
+        "folders_scanned",
+        "none_found",
         "operation_error",
         // boost
-        "boost_subtitle", "boost_options", "memory", "cpu_performance", "gpu_performance", "network",
-        "boost_hint", "boost_prompt", "get_boosted", "boost_select_one", "gpu_instruction",
+        "boost_subtitle",
+        "boost_options",
+        "memory",
+        "cpu_performance",
+        "gpu_performance",
+        "network",
+        "boost_hint",
+        "boost_prompt",
+        "get_boosted",
+        "boost_select_one",
+        "gpu_instruction",
         // process manager
-        "process_subtitle", "active_processes", "process_panel", "open_process", "process_notice",
-        "process_search", "refresh", "protected", "gaming_category", "user_apps", "process_column",
-        "active_selected", "open_location", "end_selected", "select_process", "close_processes",
-        "cancel", "end_process", "processes_closed", "other_count", "select_one_process",
-        "location_opened", "location_error", "process_read_error",
+        "process_subtitle",
+        "active_processes",
+        "process_panel",
+        "open_process",
+        "process_notice",
+        "process_search",
+        "refresh",
+        "protected",
+        "gaming_category",
+        "user_apps",
+        "process_column",
+        "active_selected",
+        "open_location",
+        "end_selected",
+        "select_process",
+        "close_processes",
+        "cancel",
+        "end_process",
+        "processes_closed",
+        "other_count",
+        "select_one_process",
+        "location_opened",
+        "location_error",
+        "process_read_error",
         // debloat
-        "debloat_subtitle", "windows_bloatware", "debloat_panel", "open_debloat", "debloat_notice",
-        "selected_apps", "strip_it", "select_app", "confirm_debloat", "remove_apps", "continue",
-        "admin_required", "debloat_completed", "debloat_failed",
+        "debloat_subtitle",
+        "windows_bloatware",
+        "debloat_panel",
+        "open_debloat",
+        "debloat_notice",
+        "selected_apps",
+        "strip_it",
+        "select_app",
+        "confirm_debloat",
+        "remove_apps",
+        "continue",
+        "admin_required",
+        "debloat_completed",
+        "debloat_failed",
         // gaming mode
-        "gaming_subtitle", "game", "choose", "manual_game", "profile", "recommended", "custom",
-        "session_optimizations", "game_cpu", "game_gpu", "game_priority", "game_apps", "game_memory",
-        "game_network", "select_game", "start_gaming", "gaming_active", "protected_session",
-        "restore_details", "end_restore", "restore_session", "recovery_needed", "auto_scan_disabled",
-        "manual_choose", "detecting_games", "games_found", "no_games_auto", "no_games",
-        "named_game_selected", "game_selected", "choose_game_title", "manual_provider",
-        "invalid_game", "select_optimization", "launch_failed", "session_started",
+        "gaming_subtitle",
+        "game",
+        "choose",
+        "manual_game",
+        "profile",
+        "recommended",
+        "custom",
+        "session_optimizations",
+        "game_cpu",
+        "game_gpu",
+        "game_priority",
+        "game_apps",
+        "game_memory",
+        "game_network",
+        "select_game",
+        "start_gaming",
+        "gaming_active",
+        "protected_session",
+        "restore_details",
+        "end_restore",
+        "restore_session",
+        "recovery_needed",
+        "auto_scan_disabled",
+        "manual_choose",
+        "detecting_games",
+        "games_found",
+        "no_games_auto",
+        "no_games",
+        "named_game_selected",
+        "game_selected",
+        "choose_game_title",
+        "manual_provider",
+        "invalid_game",
+        "select_optimization",
+        "launch_failed",
+        "session_started",
         "session_restored",
         // quick scan
-        "quick_running", "quick_completed", "disk_usage",
+        "quick_running",
+        "quick_completed",
+        "disk_usage",
         // settings
-        "settings_title", "settings_subtitle", "interface", "language", "theme", "light", "dark",
-        "interface_scale", "compact_scale", "standard_scale", "large_scale", "behavior",
-        "remember_page", "scale_hint", "default_profile", "auto_scan", "manage_library", "reset",
-        "save_changes", "saving", "defaults_loaded", "settings_saved", "gaming_scale_error",
+        "settings_title",
+        "settings_subtitle",
+        "interface",
+        "language",
+        "theme",
+        "light",
+        "dark",
+        "interface_scale",
+        "compact_scale",
+        "standard_scale",
+        "large_scale",
+        "behavior",
+        "remember_page",
+        "scale_hint",
+        "default_profile",
+        "auto_scan",
+        "manage_library",
+        "reset",
+        "save_changes",
+        "saving",
+        "defaults_loaded",
+        "settings_saved",
+        "gaming_scale_error",
         "settings_save_error",
         // contact
-        "contact_us", "contact_direct_intro", "contact_copy", "contact_copied", "contact_open_mail",
-        "contact_mail_subject", "contact_mail_body", "contact_open_error",
+        "contact_us",
+        "contact_direct_intro",
+        "contact_copy",
+        "contact_copied",
+        "contact_open_mail",
+        "contact_mail_subject",
+        "contact_mail_body",
+        "contact_open_error",
     };
     return keys;
 }
@@ -86,9 +243,9 @@ const QStringList& REQUIRED_KEYS()
 const QStringList& DONATION_KEYS()
 {
     static const QStringList keys{
-        "support_title", "support_subtitle", "support_choose", "support_other", "support_minimum",
-        "support_selected", "support_continue", "support_preview", "support_preview_done",
-        "support_open_error", "support_invalid",
+        "support_title",        "support_subtitle",   "support_choose",   "support_other",
+        "support_minimum",      "support_selected",   "support_continue", "support_preview",
+        "support_preview_done", "support_open_error", "support_invalid",
     };
     return keys;
 }
@@ -103,8 +260,8 @@ const QStringList& STATUS_KEYS()
 const QStringList& CONTACT_KEYS()
 {
     static const QStringList keys{
-        "contact_us", "contact_direct_intro", "contact_copy", "contact_copied", "contact_open_mail",
-        "contact_mail_subject", "contact_mail_body", "contact_open_error",
+        "contact_us",        "contact_direct_intro", "contact_copy",      "contact_copied",
+        "contact_open_mail", "contact_mail_subject", "contact_mail_body", "contact_open_error",
     };
     return keys;
 }
@@ -144,7 +301,7 @@ private slots:
     {
         // The gaming session's file failures add two keys of the program's own.
         const QSet<QString> expected = key_set(REQUIRED_KEYS()) + key_set(DONATION_KEYS()) + key_set(STATUS_KEYS())
-                                       + key_set({"session_save_failed", "restore_incomplete"});
+            + key_set({"session_save_failed", "restore_incomplete"});
         QCOMPARE(REQUIRED_KEYS().size(), 204);
         QCOMPARE(key_set(REQUIRED_KEYS()).size(), 204);
         QCOMPARE(key_set(ENGLISH_TEXTS().keys()), expected);
@@ -216,15 +373,15 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<Changes>("changes");
 
-        QTest::newRow("spa holds only home") << QByteArray(R"({"spa": {"home": "Inicio"}})")
-                                             << Changes{{"spa", "home", "Inicio"}};
+        QTest::newRow("spa holds only home")
+            << QByteArray(R"({"spa": {"home": "Inicio"}})") << Changes{{"spa", "home", "Inicio"}};
         QTest::newRow("ita, eng and unknown members change nothing")
             << QByteArray(R"({"ita": {"home": "X"}, "eng": {"home": "Y"}, "xyz": {"home": "Z"}})") << Changes{};
         QTest::newRow("contact texts stay, their failure text is translated")
             << QByteArray(R"({"deu": {"contact_copy": "COPY IT", "contact_open_error": "X", "home": "Start"}})")
             << Changes{{"deu", "contact_open_error", "X"}, {"deu", "home", "Start"}};
-        QTest::newRow("unknown key is added") << QByteArray(R"({"fra": {"brand_new_key": "Nouveau"}})")
-                                              << Changes{{"fra", "brand_new_key", "Nouveau"}};
+        QTest::newRow("unknown key is added")
+            << QByteArray(R"({"fra": {"brand_new_key": "Nouveau"}})") << Changes{{"fra", "brand_new_key", "Nouveau"}};
         QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"spa\": {\"home\": \"Inicio\"}}") << Changes{};
         QTest::newRow("broken json") << QByteArray(R"({"spa": {"home": "Inicio")") << Changes{};
         QTest::newRow("invalid utf-8") << QByteArray("{\"spa\": {\"home\": \"In\xFF\xFEicio\"}}") << Changes{};
@@ -238,9 +395,10 @@ private slots:
             << QByteArray(R"({"deu": {"home": 5, "cleaner": null, "boost": {"a": 1}, "debloat": true,
                                        "gaming": ["x"], "settings": "Einstellungen"}})")
             << Changes{{"deu", "settings", "Einstellungen"}};
-        QTest::newRow("unicode kept")
-            << QByteArray(R"({"ara": {"home": "الرئيسية"}, "rus": {"home": "Главная\nстраница"}})")
-            << Changes{{"ara", "home", QStringLiteral(u"الرئيسية")}, {"rus", "home", QStringLiteral(u"Главная\nстраница")}};
+        QTest::newRow("unicode kept") << QByteArray(
+            R"({"ara": {"home": "الرئيسية"}, "rus": {"home": "Главная\nстраница"}})")
+                                      << Changes{{"ara", "home", QStringLiteral(u"الرئيسية")},
+                                                 {"rus", "home", QStringLiteral(u"Главная\nстраница")}};
     }
 
     void merge()
@@ -258,9 +416,9 @@ private slots:
 
         const TextTables tables = build_text_tables(path);
         for (const QString& code : TextTables::codes()) {
-            QHash<QString, QString> expected = code == "ita"   ? ITALIAN_TEXTS().entries()
-                                               : code == "eng" ? ENGLISH_TEXTS().entries()
-                                                               : english_for(code);
+            QHash<QString, QString> expected = code == "ita" ? ITALIAN_TEXTS().entries()
+                : code == "eng"                              ? ENGLISH_TEXTS().entries()
+                                                             : english_for(code);
             for (const QStringList& change : changes) {
                 if (change[0] == code)
                     expected.insert(change[1], change[2]);
@@ -275,8 +433,8 @@ private slots:
         QTest::addColumn<QStringList>("values");  // name, value, name, value, ...
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("extra value ignored") << "Apps closed: {count}" << QStringList{"count", "3", "x", "1"}
-                                             << "Apps closed: 3";
+        QTest::newRow("extra value ignored")
+            << "Apps closed: {count}" << QStringList{"count", "3", "x", "1"} << "Apps closed: 3";
         QTest::newRow("several names") << "Files deleted: {files}   •   Folders deleted: {dirs}"
                                        << QStringList{"dirs", "2", "files", "10"}
                                        << "Files deleted: 10   •   Folders deleted: 2";
@@ -292,8 +450,8 @@ private slots:
         QTest::newRow("format spec") << "{count:>5}" << QStringList{"count", "3"} << "{count:>5}";
         QTest::newRow("attribute") << "{error.__class__}" << QStringList{"error", "e"} << "{error.__class__}";
         QTest::newRow("value not filled again") << "{a}" << QStringList{"a", "{b}", "b", "x"} << "{b}";
-        QTest::newRow("value with line break") << "End?\n\n{names}" << QStringList{"names", "a, b\nc"}
-                                               << "End?\n\na, b\nc";
+        QTest::newRow("value with line break")
+            << "End?\n\n{names}" << QStringList{"names", "a, b\nc"} << "End?\n\na, b\nc";
         QTest::newRow("empty text") << "" << QStringList{"count", "3"} << "";
     }
 

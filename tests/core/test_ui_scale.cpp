@@ -16,12 +16,18 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("expected_mode");
         QTest::addColumn<double>("factor");
-        QTest::newRow("compact") << "compact" << "compact" << 0.9;
-        QTest::newRow("standard") << "standard" << "standard" << 1.0;
-        QTest::newRow("large") << "large" << "large" << 1.15;
-        QTest::newRow("empty") << "" << "standard" << 1.0;
-        QTest::newRow("unknown") << "huge" << "standard" << 1.0;
-        QTest::newRow("case matters") << "Large" << "standard" << 1.0;
+        QTest::newRow("compact") << "compact"
+                                 << "compact" << 0.9;
+        QTest::newRow("standard") << "standard"
+                                  << "standard" << 1.0;
+        QTest::newRow("large") << "large"
+                               << "large" << 1.15;
+        QTest::newRow("empty") << ""
+                               << "standard" << 1.0;
+        QTest::newRow("unknown") << "huge"
+                                 << "standard" << 1.0;
+        QTest::newRow("case matters") << "Large"
+                                      << "standard" << 1.0;
     }
 
     void modes()
@@ -49,7 +55,8 @@ private slots:
         const int compact[][2] = {{5, 4}, {10, 9}, {15, 14}, {16, 14}, {25, 22}, {488, 439}, {761, 685}};
         for (const auto& c : compact)
             QTest::addRow("compact %d", c[0]) << "compact" << double(c[0]) << c[1];
-        const int large[][2] = {{5, 6}, {10, 12}, {16, 18}, {25, 29}, {30, 34}, {50, 57}, {70, 80}, {488, 561}, {761, 875}};
+        const int large[][2] = {{5, 6},   {10, 12}, {16, 18},   {25, 29},  {30, 34},
+                                {50, 57}, {70, 80}, {488, 561}, {761, 875}};
         for (const auto& c : large)
             QTest::addRow("large %d", c[0]) << "large" << double(c[0]) << c[1];
     }

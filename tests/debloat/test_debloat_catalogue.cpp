@@ -60,8 +60,8 @@ private slots:
         for (qsizetype i = 0; i < 41; ++i)
             first.insert(DebloatWindow::APPS[i].key);
         QCOMPARE(first, DebloatWindow::EXTREME);
-        QCOMPARE(DebloatWindow::MINIMAL, (QSet<QString>{"bingnews", "bingweather", "clipchamp", "feedback",
-                                                         "getstarted", "solitaire"}));
+        QCOMPARE(DebloatWindow::MINIMAL,
+                 (QSet<QString>{"bingnews", "bingweather", "clipchamp", "feedback", "getstarted", "solitaire"}));
     }
 
     // Every dot is escaped, so it matches a literal dot only; no other backslash exists.
@@ -86,8 +86,9 @@ private slots:
     {
         const auto list = removal_target_list(rows_of({"teams_personal", "teams", "todos", "todolist"}));
         QVERIFY(list);
-        QCOMPARE(*list, QStringLiteral(R"("MSTeams", "MicrosoftTeams", "Microsoft\.Todos", )"
-                                       R"("Microsoft\.Office\.Todo\.List", "Microsoft\.Todos", "MSTeams")"));
+        QCOMPARE(*list,
+                 QStringLiteral(R"("MSTeams", "MicrosoftTeams", "Microsoft\.Todos", )"
+                                R"("Microsoft\.Office\.Todo\.List", "Microsoft\.Todos", "MSTeams")"));
         const auto whole = removal_target_list(DebloatWindow::APPS);
         QVERIFY(whole);  // the whole catalogue passes the pattern check
         QCOMPARE(whole->count(QStringLiteral("\", \"")), 66);

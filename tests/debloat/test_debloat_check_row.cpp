@@ -87,10 +87,10 @@ private slots:
         QSignalSpy spy(row, &DebloatCheckRow::toggled);
 
         QWidget* widget = target == "square" ? static_cast<QWidget*>(row->indicator)
-                          : target == "label" ? static_cast<QWidget*>(row->label)
-                                              : row;
-        const QPoint at = target == "gap" ? QPoint(row->indicator->geometry().right() + 3, 15)
-                                          : widget->rect().center();
+            : target == "label"              ? static_cast<QWidget*>(row->label)
+                                             : row;
+        const QPoint at =
+            target == "gap" ? QPoint(row->indicator->geometry().right() + 3, 15) : widget->rect().center();
         if (doubled) {
             // What the system delivers for a double click: press, release, double click, release.
             QTest::mouseClick(widget, button, {}, at);

@@ -207,8 +207,8 @@ private slots:
 
         QTest::newRow("exit 0") << "sim" << QByteArray("exit=0\n") << QByteArray() << "debloat_completed" << false;
         QTest::newRow("exit 1, ACCESS DENIED")
-            << "sim" << QByteArray("exit=1\n") << QByteArray("Get-AppxPackage : ACCESS DENIED\r\n")
-            << "admin_required" << true;
+            << "sim" << QByteArray("exit=1\n") << QByteArray("Get-AppxPackage : ACCESS DENIED\r\n") << "admin_required"
+            << true;
         QTest::newRow("exit 0, Access is denied")
             << "sim" << QByteArray("exit=0\n") << QByteArray("Get-AppxProvisionedPackage : Access is denied.\r\n")
             << "admin_required" << true;
@@ -216,16 +216,16 @@ private slots:
             << "sim" << QByteArray("exit=1\n")
             << QByteArray("Get-AppxProvisionedPackage : The requested operation requires elevation.\r\n")
             << "admin_required" << true;
-        QTest::newRow("access code only")
-            << "sim" << QByteArray("exit=1\n") << QByteArray("Get-AppxPackage : 0x80070005\r\n") << "admin_required"
-            << true;
+        QTest::newRow("access code only") << "sim" << QByteArray("exit=1\n")
+                                          << QByteArray("Get-AppxPackage : 0x80070005\r\n") << "admin_required" << true;
         QTest::newRow("exit 1, other text")
             << "sim" << QByteArray("exit=1\n")
             << QByteArray("\r\n  \r\nGet-AppxPackage : The service cannot be started.\r\nAt line:3 char:14\r\n")
             << "Debloat failed: Get-AppxPackage : The service cannot be started." << true;
-        const QByteArray long_line = "Get-AppxPackage : Deployment failed with HRESULT: 0x80073CF9, the package repository "
-                                     "is corrupted and could not be opened for reading because of a fault in the "
-                                     "deployment service on this machine.";
+        const QByteArray long_line =
+            "Get-AppxPackage : Deployment failed with HRESULT: 0x80073CF9, the package repository "
+            "is corrupted and could not be opened for reading because of a fault in the "
+            "deployment service on this machine.";
         QTest::newRow("exit 1, a long line") << "sim" << QByteArray("exit=1\n") << long_line + "\r\n"
                                              << "Debloat failed: " + QString(long_line) << true;
         QTest::newRow("exit 3, no text") << "sim" << QByteArray("exit=3\n") << QByteArray()

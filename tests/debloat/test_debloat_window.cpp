@@ -99,7 +99,8 @@ private slots:
         QStringList order;
         for (const auto& [name, button] : w->preset_buttons)
             order << name + "=" + button->text();
-        QCOMPARE(order, (QStringList{"minimal=Minimal", "recommended=Recommended", "extreme=Extreme", "custom=Custom"}));
+        QCOMPARE(order,
+                 (QStringList{"minimal=Minimal", "recommended=Recommended", "extreme=Extreme", "custom=Custom"}));
         // Row No. n sits at grid row (n - 1) div 3, column (n - 1) mod 3.
         QCOMPARE(w->checks.size(), 57);
         for (int i : {0, 4, 41, 56}) {
@@ -120,8 +121,8 @@ private slots:
         QTest::newRow("recommended") << QStringList{"recommended"} << 32 << "recommended";
         QTest::newRow("extreme") << QStringList{"extreme"} << 41 << "extreme";
         QTest::newRow("a tick after recommended") << QStringList{"recommended", "+photos"} << 33 << "custom";
-        QTest::newRow("recommended again") << QStringList{"recommended", "+photos", "recommended"} << 32
-                                           << "recommended";
+        QTest::newRow("recommended again")
+            << QStringList{"recommended", "+photos", "recommended"} << 32 << "recommended";
         QTest::newRow("an untick after extreme") << QStringList{"extreme", "-onenote"} << 40 << "custom";
         QTest::newRow("extreme restores it") << QStringList{"extreme", "-onenote", "extreme"} << 41 << "extreme";
         QTest::newRow("custom changes no tick") << QStringList{"recommended", "custom"} << 32 << "custom";
@@ -149,10 +150,10 @@ private slots:
         QCOMPARE(ticked(*w), w->_selected_keys);
         QCOMPARE(int(w->_selected_keys.size()), count);
         QCOMPARE(w->count->text(), QStringLiteral("%1 apps selected for removal").arg(count));
-        const QSet<QString>* applied = checked == "minimal"       ? &DebloatWindow::MINIMAL
-                                       : checked == "recommended" ? &DebloatWindow::RECOMMENDED
-                                       : checked == "extreme"     ? &DebloatWindow::EXTREME
-                                                                  : nullptr;
+        const QSet<QString>* applied = checked == "minimal" ? &DebloatWindow::MINIMAL
+            : checked == "recommended"                      ? &DebloatWindow::RECOMMENDED
+            : checked == "extreme"                          ? &DebloatWindow::EXTREME
+                                                            : nullptr;
         if (applied)
             QCOMPARE(w->_selected_keys, *applied);
         for (const auto& [name, button] : w->preset_buttons) {
@@ -192,9 +193,12 @@ private slots:
         QTest::addColumn<QString>("strip_font");
         QTest::addColumn<QString>("close_font");
 
-        QTest::newRow("compact") << "compact" << QSize(684, 685) << 16 << 6 << "9pt" << "14px";
-        QTest::newRow("standard") << "standard" << QSize(760, 761) << 18 << 7 << "10pt" << "16px";
-        QTest::newRow("large") << "large" << QSize(874, 875) << 21 << 8 << "11.5pt" << "18px";
+        QTest::newRow("compact") << "compact" << QSize(684, 685) << 16 << 6 << "9pt"
+                                 << "14px";
+        QTest::newRow("standard") << "standard" << QSize(760, 761) << 18 << 7 << "10pt"
+                                  << "16px";
+        QTest::newRow("large") << "large" << QSize(874, 875) << 21 << 8 << "11.5pt"
+                               << "18px";
     }
 
     void sizes_per_scale()
@@ -230,9 +234,20 @@ private slots:
         QTest::addColumn<QString>("strip");
         QTest::addColumn<QString>("glyph");
 
-        QTest::newRow("light") << "light" << "#5D80B6" << "#5D80B6" << "#5D80B6;color:#FFFFFF" << "#425A7C";
-        QTest::newRow("dark") << "dark" << "#B7D7F5" << "#B7D7F5" << "#5E6F85;color:#FFFFFF" << "#D5E0EC";
-        QTest::newRow("signature") << "signature" << "#4CFB77" << "#6522D5" << "#4CFB77;color:#10122A"
+        QTest::newRow("light") << "light"
+                               << "#5D80B6"
+                               << "#5D80B6"
+                               << "#5D80B6;color:#FFFFFF"
+                               << "#425A7C";
+        QTest::newRow("dark") << "dark"
+                              << "#B7D7F5"
+                              << "#B7D7F5"
+                              << "#5E6F85;color:#FFFFFF"
+                              << "#D5E0EC";
+        QTest::newRow("signature") << "signature"
+                                   << "#4CFB77"
+                                   << "#6522D5"
+                                   << "#4CFB77;color:#10122A"
                                    << "#4CFB77";
     }
 
@@ -262,32 +277,32 @@ private slots:
     {
         auto w = make("signature", "ita");
         w->apply_theme("light", "eng");
-        QCOMPARE(w->styleSheet(),
-                 QStringLiteral(
-                     "QMainWindow{background:transparent;border:none;} "
-                     "QWidget#debloatRoot{background:#F6FAFE;border:none;border-radius:12px;} "
-                     "QWidget{font-family:'Segoe UI';} "
-                     "QScrollArea{background:#F9FCFF;border:1px solid #D8E6F3;border-radius:9px;} "
-                     "QScrollArea > QWidget > QWidget{background:#F9FCFF;} "
-                     "QPushButton{background:#F9FCFF;color:#10284B;border:1px solid #D8E6F3;border-radius:7px;"
-                     "padding:4px 9px;} "
-                     "QPushButton:hover{border-color:#C9DBEB;} "
-                     "QPushButton[active='true']{background:#D9EAFB;border-color:#5D80B6;font-weight:700;}"));
+        QCOMPARE(
+            w->styleSheet(),
+            QStringLiteral("QMainWindow{background:transparent;border:none;} "
+                           "QWidget#debloatRoot{background:#F6FAFE;border:none;border-radius:12px;} "
+                           "QWidget{font-family:'Segoe UI';} "
+                           "QScrollArea{background:#F9FCFF;border:1px solid #D8E6F3;border-radius:9px;} "
+                           "QScrollArea > QWidget > QWidget{background:#F9FCFF;} "
+                           "QPushButton{background:#F9FCFF;color:#10284B;border:1px solid #D8E6F3;border-radius:7px;"
+                           "padding:4px 9px;} "
+                           "QPushButton:hover{border-color:#C9DBEB;} "
+                           "QPushButton[active='true']{background:#D9EAFB;border-color:#5D80B6;font-weight:700;}"));
         QCOMPARE(w->checks.first().second->styleSheet(),
                  QStringLiteral("QFrame{background:transparent;border:none;} "
                                 "QLabel{color:#10284B;background:transparent;border:none;}"));
         QCOMPARE(w->title->styleSheet(), QStringLiteral("color:#10284B;background:transparent;border:none;"));
         QCOMPARE(w->notice->styleSheet(), QStringLiteral("color:#49658D;background:transparent;border:none;"));
         QCOMPARE(w->count->styleSheet(), QStringLiteral("color:#49658D;background:transparent;border:none;"));
-        QCOMPARE(w->scroll->styleSheet(),
-                 QStringLiteral(
-                     "QScrollArea{background:#F9FCFF;border:1px solid #D8E6F3;border-radius:9px;} "
-                     "QScrollBar:vertical{width:7px;background:transparent;margin:0;} "
-                     "QScrollBar::handle:vertical{min-height:24px;border-radius:3px;background:#5D80B6;} "
-                     "QScrollBar::handle:vertical:hover{background:#C9DBEB;} "
-                     "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;border:none;"
-                     "background:transparent;} "
-                     "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
+        QCOMPARE(
+            w->scroll->styleSheet(),
+            QStringLiteral("QScrollArea{background:#F9FCFF;border:1px solid #D8E6F3;border-radius:9px;} "
+                           "QScrollBar:vertical{width:7px;background:transparent;margin:0;} "
+                           "QScrollBar::handle:vertical{min-height:24px;border-radius:3px;background:#5D80B6;} "
+                           "QScrollBar::handle:vertical:hover{background:#C9DBEB;} "
+                           "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;border:none;"
+                           "background:transparent;} "
+                           "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
         QCOMPARE(w->strip->styleSheet(),
                  QStringLiteral("QPushButton{background:#5D80B6;color:#FFFFFF;border:none;border-radius:8px;"
                                 "font:700 10pt 'Segoe UI';} QPushButton:hover{background:#C9DBEB;}"));

@@ -51,8 +51,8 @@ std::shared_ptr<const Platform> simPlatform(const std::string& root)
 const std::string kUninstall64 = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const std::string kUninstall32 = "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-void uninstall(FileRegistry& reg, Hive hive, const std::string& location, const std::string& sub, const std::string& title,
-               const std::string& publisher, const std::string& folder)
+void uninstall(FileRegistry& reg, Hive hive, const std::string& location, const std::string& sub,
+               const std::string& title, const std::string& publisher, const std::string& folder)
 {
     const std::string key = location + "\\" + sub;
     QVERIFY(reg.setString(hive, key, "DisplayName", title).ok());
@@ -90,7 +90,8 @@ private slots:
             "\t\"1\"\n\t{\n\t\t\"PATH\"\t\t\"C:\\\\SteamLibrary\"\n\t}\n"
             "\t\"2\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\Gone\\\\Library\"\n\t}\n}\n");
         put(steam + "/steamapps/appmanifest_1245620.acf",
-            "\"AppState\"\n{\n\t\"appid\"\t\t\"1245620\"\n\t\"name\"\t\t\"Nebula Racer\"\n\t\"installdir\"\t\t\"Nebula Racer\"\n}\n");
+            "\"AppState\"\n{\n\t\"appid\"\t\t\"1245620\"\n\t\"name\"\t\t\"Nebula Racer\"\n\t\"installdir\"\t\t\"Nebula "
+            "Racer\"\n}\n");
         exe(steam + "/steamapps/common/Nebula Racer/NebulaRacer.exe", 40);
         QDir().mkpath(steam + "/steamapps/common/Nebula Racer/NebulaRacer_Data");
         exe(steam + "/steamapps/common/Nebula Racer/Launcher.exe", 2);
@@ -107,16 +108,19 @@ private slots:
         put(steam + "/steamapps/appmanifest_20.acf", "");
         put(steam + "/steamapps/appmanifest_30.acf", "\"AppState\"\n{\n\t\"appid\"\t\t\"30\"\n\t\"name\"\t\t\"Cu");
         put(steam + "/steamapps/appmanifest_40.acf",
-            "\"AppState\"\n{\n\t\"appid\"\t\t\"40\"\n\t\"name\"\t\t\"Evil\"\n\t\"installdir\"\t\t\"..\\\\..\\\\Evil\"\n}\n");
+            "\"AppState\"\n{\n\t\"appid\"\t\t\"40\"\n\t\"name\"\t\t\"Evil\"\n\t\"installdir\"\t\t\"..\\\\.."
+            "\\\\Evil\"\n}\n");
         exe(steam + "/Evil/evil.exe");
         // Second library: non-ASCII folder, no app id, an invalid byte dropped.
         put(C + "/SteamLibrary/steamapps/appmanifest_500.acf",
-            "\"AppState\"\n{\n\t\"name\"\t\t\"Ch\xC3\xA2teau Noir\"\n\t\"installdir\"\t\t\"Ch\xC3\xA2teau\xFF Noir\"\n}\n");
+            "\"AppState\"\n{\n\t\"name\"\t\t\"Ch\xC3\xA2teau Noir\"\n\t\"installdir\"\t\t\"Ch\xC3\xA2teau\xFF "
+            "Noir\"\n}\n");
         exe(C + QString::fromUtf8("/SteamLibrary/steamapps/common/Château Noir/chateau.exe"));
         // A second Steam root with the oldest list form, which adds no library.
         put(C + "/OldSteam/steamapps/libraryfolders.vdf", "\"LibraryFolders\"\n{\n\t\"1\"\t\t\"C:\\\\OldLib\"\n}\n");
         put(C + "/OldSteam/steamapps/appmanifest_70.acf",
-            "\"AppState\"\n{\n\t\"appid\"\t\t\"70\"\n\t\"name\"\t\t\"Old Steam Game\"\n\t\"installdir\"\t\t\"osg\"\n}\n");
+            "\"AppState\"\n{\n\t\"appid\"\t\t\"70\"\n\t\"name\"\t\t\"Old Steam "
+            "Game\"\n\t\"installdir\"\t\t\"osg\"\n}\n");
         exe(C + "/OldSteam/steamapps/common/osg/osg.exe");
         put(C + "/OldLib/steamapps/appmanifest_80.acf",
             "\"AppState\"\n{\n\t\"appid\"\t\t\"80\"\n\t\"name\"\t\t\"Never Seen\"\n\t\"installdir\"\t\t\"ns\"\n}\n");
@@ -132,13 +136,16 @@ private slots:
         exe(C + "/Program Files/Epic Games/CrystalDepths/Huge.exe", 170);
         // An add-on of that game in the same folder.
         put(items + "A0.item",
-            "{\"DisplayName\": \"Crystal Depths Soundtrack\", \"AppName\": \"CD_OST\", \"MainGameAppName\": \"CrystalDepths\","
+            "{\"DisplayName\": \"Crystal Depths Soundtrack\", \"AppName\": \"CD_OST\", \"MainGameAppName\": "
+            "\"CrystalDepths\","
             " \"InstallLocation\": \"C:\\\\Program Files\\\\Epic Games\\\\CrystalDepths\","
             " \"LaunchExecutable\": \"Binaries/Win64/CrystalDepths.exe\"}");
         put(items + "B.item", "[]");
-        put(items + "C.item", "{\"DisplayName\": 5, \"InstallLocation\": \"C:\\\\Program Files\\\\Epic Games\\\\Sky\"}");
+        put(items + "C.item",
+            "{\"DisplayName\": 5, \"InstallLocation\": \"C:\\\\Program Files\\\\Epic Games\\\\Sky\"}");
         put(items + "D.item", "{\"DisplayName\": \"Broken\" \"InstallLocation\": \"C:\\\\x\"}");
-        put(items + "E.item", "{\"DisplayName\": \"STEAM \", \"InstallLocation\": \"C:\\\\Program Files\\\\Epic Games\\\\Sky\"}");
+        put(items + "E.item",
+            "{\"DisplayName\": \"STEAM \", \"InstallLocation\": \"C:\\\\Program Files\\\\Epic Games\\\\Sky\"}");
         // The launch executable points out of the install folder: the folder is searched.
         put(items + "F.item",
             "{\"DisplayName\": \"\", \"AppName\": \"Sky\", \"bIsIncompleteInstall\": true,"
@@ -150,8 +157,10 @@ private slots:
 
         {
             FileRegistry reg(*root + "/registry.json");
-            (void)reg.setString(Hive::CurrentUser, "Software\\Valve\\Steam", "SteamPath", "c:/program files (x86)/steam");
-            (void)reg.setString(Hive::LocalMachine, "SOFTWARE\\WOW6432Node\\Valve\\Steam", "InstallPath", "C:\\OldSteam\\");
+            (void)reg.setString(Hive::CurrentUser, "Software\\Valve\\Steam", "SteamPath",
+                                "c:/program files (x86)/steam");
+            (void)reg.setString(Hive::LocalMachine, "SOFTWARE\\WOW6432Node\\Valve\\Steam", "InstallPath",
+                                "C:\\OldSteam\\");
             uninstall(reg, Hive::LocalMachine, kUninstall64, "Kingdoms", "Kingdoms (Windows)", "CD PROJEKT",
                       "C:\\GOG Games\\Old Kingdoms\\");
             uninstall(reg, Hive::LocalMachine, kUninstall64, "Nebula", "Nebula Racer EA", "Electronic Arts",
@@ -160,7 +169,8 @@ private slots:
                       "C:\\Program Files\\Electronic Arts\\EA Desktop");
             uninstall(reg, Hive::LocalMachine, kUninstall32, "1207658924_is1", "Old Kingdoms", "GOG.com",
                       "C:\\GOG Games\\Old Kingdoms");
-            uninstall(reg, Hive::CurrentUser, kUninstall64, "Quoted", "Quoted", "Ubisoft", "\"C:\\GOG Games\\Old Kingdoms\"");
+            uninstall(reg, Hive::CurrentUser, kUninstall64, "Quoted", "Quoted", "Ubisoft",
+                      "\"C:\\GOG Games\\Old Kingdoms\"");
         }
         exe(C + "/GOG Games/Old Kingdoms/OldKingdoms.exe");
         exe(C + "/Program Files/Electronic Arts/EA Desktop/EADesktop.exe");
@@ -169,9 +179,10 @@ private slots:
         const GameList games = GameLibraryScanner::discover();
         const QString pf86 = "C:\\Program Files (x86)\\Steam\\steamapps\\common\\";
         const GameList expected{
-            {QString::fromUtf8("Château Noir"), QString::fromUtf8("C:\\SteamLibrary\\steamapps\\common\\Château Noir\\chateau.exe"),
-             "Steam", ""},
-            {"Crystal Depths", "C:\\Program Files\\Epic Games\\CrystalDepths\\Binaries\\Win64\\CrystalDepths.exe", "Epic", ""},
+            {QString::fromUtf8("Château Noir"),
+             QString::fromUtf8("C:\\SteamLibrary\\steamapps\\common\\Château Noir\\chateau.exe"), "Steam", ""},
+            {"Crystal Depths", "C:\\Program Files\\Epic Games\\CrystalDepths\\Binaries\\Win64\\CrystalDepths.exe",
+             "Epic", ""},
             {"Nebula Racer", pf86 + "Nebula Racer\\NebulaRacer.exe", "Steam", "steam://rungameid/1245620"},
             {"Old Kingdoms", "C:\\GOG Games\\Old Kingdoms\\OldKingdoms.exe", "GOG", ""},
             {"Old Steam Game", "C:\\OldSteam\\steamapps\\common\\osg\\osg.exe", "Steam", "steam://rungameid/70"},
@@ -192,12 +203,12 @@ private slots:
         QVERIFY(root.ok());
         const QString C = QString::fromStdString(*root) + "/C";
         FileRegistry reg(*root + "/registry.json");
-        const QStringList titles{QString::fromUtf8("ÄPEX"), "apex", "Apex", QString::fromUtf8("Straße"), "strasse z",
-                                 "strass"};
+        const QStringList titles{QString::fromUtf8("ÄPEX"),   "apex",      "Apex",
+                                 QString::fromUtf8("Straße"), "strasse z", "strass"};
         for (int i = 0; i < titles.size(); ++i) {
             exe(C + QString("/Games/G%1/g.exe").arg(i));
-            uninstall(reg, Hive::LocalMachine, kUninstall64, "K" + std::to_string(i), titles[i].toStdString(), "Ubisoft",
-                      "C:\\Games\\G" + std::to_string(i));
+            uninstall(reg, Hive::LocalMachine, kUninstall64, "K" + std::to_string(i), titles[i].toStdString(),
+                      "Ubisoft", "C:\\Games\\G" + std::to_string(i));
         }
         // Same executable twice: "Windows" first gives way in place; "EA" first stays.
         exe(C + "/Games/W/w.exe");
@@ -210,16 +221,18 @@ private slots:
         QStringList names;
         for (const auto& g : GameLibraryScanner::discover())
             names << g.name + "/" + g.provider;
-        QCOMPARE(names, (QStringList{"apex/Ubisoft", "Apex/Ubisoft", "strass/Ubisoft", QString::fromUtf8("Straße/Ubisoft"),
-                                     "strasse z/Ubisoft", "Zed U/Ubisoft", "Zee EA/EA", QString::fromUtf8("ÄPEX/Ubisoft")}));
+        QCOMPARE(names,
+                 (QStringList{"apex/Ubisoft", "Apex/Ubisoft", "strass/Ubisoft", QString::fromUtf8("Straße/Ubisoft"),
+                              "strasse z/Ubisoft", "Zed U/Ubisoft", "Zee EA/EA", QString::fromUtf8("ÄPEX/Ubisoft")}));
     }
 
     void seededMachineListsItsThreeGames()
     {
         const QString machine = m_dir.filePath("seeded");
         QProcess seed;
-        seed.start("bash", {QString(ZARUZA_SOURCE_DIR) + "/tools/seed-sim-machine.sh", "--root", machine, "--bin",
-                            QCoreApplication::applicationDirPath()});
+        seed.start("bash",
+                   {QString(ZARUZA_SOURCE_DIR) + "/tools/seed-sim-machine.sh", "--root", machine, "--bin",
+                    QCoreApplication::applicationDirPath()});
         QVERIFY(seed.waitForFinished(30000));
         QVERIFY2(seed.exitCode() == 0, seed.readAllStandardError().constData());
         const auto root = SimMachine::checkRoot(machine.toStdString());

@@ -33,7 +33,8 @@ void seedTree(FakeFileSystem& fs, const std::string& root, const QStringList& it
             if (eq != std::string::npos) {
                 const std::string spec = text.substr(eq + 1);
                 const auto plus = spec.find('+');
-                size = std::stoull(spec.substr(0, plus)) * MiB + (plus == std::string::npos ? 0 : std::stoull(spec.substr(plus + 1)));
+                size = std::stoull(spec.substr(0, plus)) * MiB
+                    + (plus == std::string::npos ? 0 : std::stoull(spec.substr(plus + 1)));
             }
             fs.addFileOfSize(root + "\\" + name, size);
         }
@@ -48,16 +49,17 @@ class TestGameLibraryScanner : public QObject {
 private slots:
     void bestExecutable_data()
     {
-        QTest::addColumn<QString>("root");     // where the items are seeded
+        QTest::addColumn<QString>("root");  // where the items are seeded
         QTest::addColumn<QStringList>("items");
-        QTest::addColumn<QString>("folder");   // what is asked for
+        QTest::addColumn<QString>("folder");  // what is asked for
         QTest::addColumn<QStringList>("hints");
         QTest::addColumn<QString>("expected");  // below root, or "" for none
 
         const QString g = "C:\\Games\\X";
         QTest::newRow("empty folder") << g << QStringList{"game.exe=5"} << "" << QStringList{} << "";
         QTest::newRow("missing folder") << g << QStringList{"game.exe=5"} << "C:\\Games\\Y" << QStringList{} << "";
-        QTest::newRow("a file, not a folder") << g << QStringList{"game.exe=5"} << g + "\\game.exe" << QStringList{} << "";
+        QTest::newRow("a file, not a folder")
+            << g << QStringList{"game.exe=5"} << g + "\\game.exe" << QStringList{} << "";
         QTest::newRow("only auxiliary programs")
             << g << QStringList{"setup.exe=50", "UnityCrashHandler64.exe=2", "unins000.exe=1", "GameServer.exe=90"} << g
             << QStringList{} << "";
@@ -65,27 +67,26 @@ private slots:
             << g << QStringList{"Game.EXE=1", "_CommonRedist\\vc\\big.exe=100"} << g << QStringList{} << "Game.EXE";
         QTest::newRow("four levels down is seen")
             << g << QStringList{"a\\b\\c\\d\\deep.exe=1"} << g << QStringList{} << "a\\b\\c\\d\\deep.exe";
-        QTest::newRow("five levels down is not") << g << QStringList{"a\\b\\c\\d\\e\\deep.exe=1"} << g << QStringList{} << "";
-        QTest::newRow("root below an excluded folder")
-            << "C:\\Games\\REDIST\\MyGame" << QStringList{"game.exe=9"} << "C:\\Games\\REDIST\\MyGame" << QStringList{} << "";
-        QTest::newRow("dot folders are not entered") << g << QStringList{".egstore\\game.exe=9"} << g << QStringList{} << "";
+        QTest::newRow("five levels down is not")
+            << g << QStringList{"a\\b\\c\\d\\e\\deep.exe=1"} << g << QStringList{} << "";
+        QTest::newRow("root below an excluded folder") << "C:\\Games\\REDIST\\MyGame" << QStringList{"game.exe=9"}
+                                                       << "C:\\Games\\REDIST\\MyGame" << QStringList{} << "";
+        QTest::newRow("dot folders are not entered")
+            << g << QStringList{".egstore\\game.exe=9"} << g << QStringList{} << "";
         QTest::newRow("links to folders are not entered")
             << g << QStringList{"game.exe=1", "Other\\huge.exe=150", "linked->C:\\Games\\X\\Other"} << "C:\\Games\\X"
             << QStringList{} << "Other\\huge.exe";
-        QTest::newRow("name match outweighs size")
-            << g << QStringList{"eldenring.exe=90", "start_protected_game.exe=1"} << g << QStringList{"Elden Ring"}
-            << "eldenring.exe";
-        QTest::newRow("stem inside the hint")
-            << g << QStringList{"witcher3.exe=1", "other.exe=150"} << g << QStringList{"The Witcher 3: Wild Hunt"}
-            << "witcher3.exe";
+        QTest::newRow("name match outweighs size") << g << QStringList{"eldenring.exe=90", "start_protected_game.exe=1"}
+                                                   << g << QStringList{"Elden Ring"} << "eldenring.exe";
+        QTest::newRow("stem inside the hint") << g << QStringList{"witcher3.exe=1", "other.exe=150"} << g
+                                              << QStringList{"The Witcher 3: Wild Hunt"} << "witcher3.exe";
         QTest::newRow("unity data folder and launcher penalty")
             << g << QStringList{"hollow_knight.exe=30", "hollow_knight_Data\\", "Launcher.exe=6"} << g
             << QStringList{"Hollow Knight", "Hollow Knight"} << "hollow_knight.exe";
         QTest::newRow("data folder beats a larger file")
             << g << QStringList{"small.exe=1", "small_Data\\", "big.exe=150"} << g << QStringList{} << "small.exe";
-        QTest::newRow("plug-in paths lose")
-            << g << QStringList{"game.exe=1", "game_Data\\Plugins\\x64\\helper.exe=170"} << g << QStringList{}
-            << "game.exe";
+        QTest::newRow("plug-in paths lose") << g << QStringList{"game.exe=1", "game_Data\\Plugins\\x64\\helper.exe=170"}
+                                            << g << QStringList{} << "game.exe";
         QTest::newRow("equal score: the larger file")
             << g << QStringList{"a.exe=5+10", "b.exe=5"} << g << QStringList{} << "a.exe";
         QTest::newRow("equal score and size: the greater path, small letters above capitals")
@@ -98,15 +99,16 @@ private slots:
         QTest::newRow("no ASCII in the stem matches the longest hint")
             << g << QStringList{QString::fromUtf8("ゲーム.exe=1"), "other.exe=10"} << g << QStringList{"", "Foo", "!!"}
             << QString::fromUtf8("ゲーム.exe");
-        QTest::newRow("variables are expanded")
-            << "C:\\Program Files\\Game" << QStringList{"game.exe=1"} << "%ProgramFiles%\\Game" << QStringList{}
-            << "game.exe";
-        QTest::newRow("a variable that is not set stays") << g << QStringList{"game.exe=1"} << "%NOPE%\\X" << QStringList{} << "";
+        QTest::newRow("variables are expanded") << "C:\\Program Files\\Game" << QStringList{"game.exe=1"}
+                                                << "%ProgramFiles%\\Game" << QStringList{} << "game.exe";
+        QTest::newRow("a variable that is not set stays")
+            << g << QStringList{"game.exe=1"} << "%NOPE%\\X" << QStringList{} << "";
         QTest::newRow("forward slashes and dots")
             << g << QStringList{"game.exe=1"} << "C:/Games/./Y/../X/" << QStringList{} << "game.exe";
         QTest::newRow("a relative folder is not searched")
             << "C:\\Users\\tester\\Games" << QStringList{"game.exe=1"} << "Games" << QStringList{} << "";
-        QTest::newRow("a drive root is not searched") << "C:\\" << QStringList{"game.exe=1"} << "C:\\" << QStringList{} << "";
+        QTest::newRow("a drive root is not searched")
+            << "C:\\" << QStringList{"game.exe=1"} << "C:\\" << QStringList{} << "";
     }
 
     void bestExecutable()
@@ -126,7 +128,8 @@ private slots:
         for (const auto& hint : hints)
             h.push_back(hint.toStdString());
         const std::string got = GameLibraryScanner::_best_exe(folder.toStdString(), h);
-        const std::string want = expected.isEmpty() ? std::string() : root.toStdString() + "\\" + expected.toStdString();
+        const std::string want =
+            expected.isEmpty() ? std::string() : root.toStdString() + "\\" + expected.toStdString();
         QCOMPARE(QString::fromStdString(got), QString::fromStdString(want));
     }
 
@@ -143,27 +146,68 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("publisher");
         QTest::addColumn<QString>("install");  // "" leaves the value out
-        QTest::addColumn<QString>("name");      // expected entry name, "" for none
+        QTest::addColumn<QString>("name");  // expected entry name, "" for none
         QTest::addColumn<QString>("provider");
 
         const QString d = "C:\\Games\\Title";
-        QTest::newRow("the EA client") << "EA app" << "Electronic Arts" << d << "" << "";
-        QTest::newRow("the EA client, odd case and blanks") << "  ea APP " << "Electronic Arts" << d << "" << "";
-        QTest::newRow("an EA game") << "Battle Arena" << "Electronic Arts" << d << "Battle Arena" << "EA";
-        QTest::newRow("Blizzard") << "Star Game" << "Blizzard Entertainment" << d << "Star Game" << "Battle.net";
-        QTest::newRow("Activision") << "Duty" << "Activision Publishing" << d << "Duty" << "Battle.net";
-        QTest::newRow("Riot") << "League" << "Riot Games, Inc" << d << "League" << "Riot";
-        QTest::newRow("Riot without games") << "League" << "Riot" << d << "" << "";
-        QTest::newRow("GOG") << "Old Kingdoms" << "GOG.com" << d << "Old Kingdoms" << "GOG";
-        QTest::newRow("a fragment inside a word") << "Hog" << "Hoggogames Ltd" << d << "Hog" << "GOG";
-        QTest::newRow("Bethesda has no label") << "Scrolls" << "Bethesda Softworks" << d << "Scrolls" << "Windows";
-        QTest::newRow("CD Projekt has no label") << "Witcher" << "CD PROJEKT RED" << d << "Witcher" << "Windows";
-        QTest::newRow("Valve is not admitted") << "Portal" << "Valve" << d << "" << "";
-        QTest::newRow("title trimmed") << "  Spaced Out  " << "Ubisoft" << d << "Spaced Out" << "Ubisoft";
-        QTest::newRow("no install folder") << "Lost" << "Ubisoft" << "" << "" << "";
-        QTest::newRow("install folder gone") << "Lost" << "Ubisoft" << "C:\\Games\\Gone" << "" << "";
-        QTest::newRow("quoted install folder") << "Lost" << "Ubisoft" << "\"" + d + "\"" << "" << "";
-        QTest::newRow("trailing backslash") << "Trail" << "Ubisoft" << d + "\\" << "Trail" << "Ubisoft";
+        QTest::newRow("the EA client") << "EA app"
+                                       << "Electronic Arts" << d << ""
+                                       << "";
+        QTest::newRow("the EA client, odd case and blanks") << "  ea APP "
+                                                            << "Electronic Arts" << d << ""
+                                                            << "";
+        QTest::newRow("an EA game") << "Battle Arena"
+                                    << "Electronic Arts" << d << "Battle Arena"
+                                    << "EA";
+        QTest::newRow("Blizzard") << "Star Game"
+                                  << "Blizzard Entertainment" << d << "Star Game"
+                                  << "Battle.net";
+        QTest::newRow("Activision") << "Duty"
+                                    << "Activision Publishing" << d << "Duty"
+                                    << "Battle.net";
+        QTest::newRow("Riot") << "League"
+                              << "Riot Games, Inc" << d << "League"
+                              << "Riot";
+        QTest::newRow("Riot without games") << "League"
+                                            << "Riot" << d << ""
+                                            << "";
+        QTest::newRow("GOG") << "Old Kingdoms"
+                             << "GOG.com" << d << "Old Kingdoms"
+                             << "GOG";
+        QTest::newRow("a fragment inside a word") << "Hog"
+                                                  << "Hoggogames Ltd" << d << "Hog"
+                                                  << "GOG";
+        QTest::newRow("Bethesda has no label") << "Scrolls"
+                                               << "Bethesda Softworks" << d << "Scrolls"
+                                               << "Windows";
+        QTest::newRow("CD Projekt has no label") << "Witcher"
+                                                 << "CD PROJEKT RED" << d << "Witcher"
+                                                 << "Windows";
+        QTest::newRow("Valve is not admitted") << "Portal"
+                                               << "Valve" << d << ""
+                                               << "";
+        QTest::newRow("title trimmed") << "  Spaced Out  "
+                                       << "Ubisoft" << d << "Spaced Out"
+                                       << "Ubisoft";
+        QTest::newRow("no install folder") << "Lost"
+                                           << "Ubisoft"
+                                           << ""
+                                           << ""
+                                           << "";
+        QTest::newRow("install folder gone") << "Lost"
+                                             << "Ubisoft"
+                                             << "C:\\Games\\Gone"
+                                             << ""
+                                             << "";
+        QTest::newRow("quoted install folder") << "Lost"
+                                               << "Ubisoft"
+                                               << "\"" + d + "\""
+                                               << ""
+                                               << "";
+        QTest::newRow("trailing backslash") << "Trail"
+                                            << "Ubisoft" << d + "\\"
+                                            << "Trail"
+                                            << "Ubisoft";
     }
 
     void registeredGames()
@@ -233,13 +277,27 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("string") << "Software\\Valve\\Steam" << "SteamPath" << "c:/steam";
-        QTest::newRow("name in other case") << "software\\valve\\steam" << "steampath" << "c:/steam";
-        QTest::newRow("expandable string kept as stored") << "Software\\Valve\\Steam" << "Home" << "%USERPROFILE%";
-        QTest::newRow("number in decimal") << "Software\\Valve\\Steam" << "Version" << "4294967295";
-        QTest::newRow("missing value") << "Software\\Valve\\Steam" << "Nope" << "";
-        QTest::newRow("missing key") << "Software\\Valve\\Nope" << "SteamPath" << "";
-        QTest::newRow("denied key") << "Software\\Locked" << "Secret" << "";
+        QTest::newRow("string") << "Software\\Valve\\Steam"
+                                << "SteamPath"
+                                << "c:/steam";
+        QTest::newRow("name in other case") << "software\\valve\\steam"
+                                            << "steampath"
+                                            << "c:/steam";
+        QTest::newRow("expandable string kept as stored") << "Software\\Valve\\Steam"
+                                                          << "Home"
+                                                          << "%USERPROFILE%";
+        QTest::newRow("number in decimal") << "Software\\Valve\\Steam"
+                                           << "Version"
+                                           << "4294967295";
+        QTest::newRow("missing value") << "Software\\Valve\\Steam"
+                                       << "Nope"
+                                       << "";
+        QTest::newRow("missing key") << "Software\\Valve\\Nope"
+                                     << "SteamPath"
+                                     << "";
+        QTest::newRow("denied key") << "Software\\Locked"
+                                    << "Secret"
+                                    << "";
     }
 
     void registryValue()
@@ -254,7 +312,8 @@ private slots:
         b.registry().seed(Hive::CurrentUser, "Software\\Locked", "Secret", RegValue::string("x"));
         b.registry().denyAccess(Hive::CurrentUser, "Software\\Locked");
         ScopedPlatform scope(b.build());
-        QCOMPARE(QString::fromStdString(GameLibraryScanner::_reg_value(Hive::CurrentUser, key.toStdString(), name.toStdString())),
+        QCOMPARE(QString::fromStdString(
+                     GameLibraryScanner::_reg_value(Hive::CurrentUser, key.toStdString(), name.toStdString())),
                  expected);
     }
 
@@ -263,12 +322,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("normalised");
         QTest::addColumn<QString>("folded");
-        QTest::newRow("blanks and punctuation") << "Tom Clancy's The Division 2" << "tomclancysthedivision2"
+        QTest::newRow("blanks and punctuation") << "Tom Clancy's The Division 2"
+                                                << "tomclancysthedivision2"
                                                 << "tom clancy's the division 2";
-        QTest::newRow("sharp s folds fully") << QString::fromUtf8("Straße") << "strae" << "strasse";
+        QTest::newRow("sharp s folds fully") << QString::fromUtf8("Straße") << "strae"
+                                             << "strasse";
         QTest::newRow("accent kept by folding") << QString::fromUtf8("ÄPEX") << "pex" << QString::fromUtf8("äpex");
-        QTest::newRow("dotted capital I lowers to i") << QString::fromUtf8("İstanbul") << "istanbul"
-                                                      << QString::fromUtf8("i̇stanbul");
+        QTest::newRow("dotted capital I lowers to i")
+            << QString::fromUtf8("İstanbul") << "istanbul" << QString::fromUtf8("i̇stanbul");
         QTest::newRow("other scripts vanish") << QString::fromUtf8("ゲーム") << "" << QString::fromUtf8("ゲーム");
     }
 

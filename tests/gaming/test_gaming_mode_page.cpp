@@ -84,17 +84,20 @@ private slots:
                                          << "RESTORE SESSION" << detecting << false;
         QTest::newRow("scan, active") << true << QByteArray(R"({"state": "active"})") << recovery << "RESTORE SESSION"
                                       << detecting << true;
-        QTest::newRow("scan, foreign state") << true << QByteArray(R"({"state": "done"})")
-                                             << "Select a game and start the session." << "START GAMING MODE" << detecting
-                                             << false;
+        QTest::newRow("scan, foreign state")
+            << true << QByteArray(R"({"state": "done"})") << "Select a game and start the session."
+            << "START GAMING MODE" << detecting << false;
         QTest::newRow("manual, no record") << false << QByteArray() << "Press Browse to manually register a game."
-                                           << "START GAMING MODE" << "Automatic detection disabled" << false;
+                                           << "START GAMING MODE"
+                                           << "Automatic detection disabled" << false;
         QTest::newRow("manual, active") << false << QByteArray(R"({"state": "active"})")
-                                        << "Press Browse to manually register a game." << "RESTORE SESSION"
+                                        << "Press Browse to manually register a game."
+                                        << "RESTORE SESSION"
                                         << "Automatic detection disabled" << true;
-        QTest::newRow("manual, malformed file") << false << QByteArray("{\"state\": ")
-                                                << "Press Browse to manually register a game." << "START GAMING MODE"
-                                                << "Automatic detection disabled" << false;
+        QTest::newRow("manual, malformed file")
+            << false << QByteArray("{\"state\": ") << "Press Browse to manually register a game."
+            << "START GAMING MODE"
+            << "Automatic detection disabled" << false;
     }
 
     void construction()
@@ -111,7 +114,8 @@ private slots:
             f.write(record);
         }
         BoostPage boost;
-        GamingModePage page(&boost, Settings(Json{{"language", "eng"}, {"gaming_profile", "custom"}, {"auto_game_scan", autoScan}}));
+        GamingModePage page(
+            &boost, Settings(Json{{"language", "eng"}, {"gaming_profile", "custom"}, {"auto_game_scan", autoScan}}));
         page.apply(THEMES().light, TEXTS().at("eng"));
         QCOMPARE(page.status->text(), status);
         QCOMPARE(page.start_btn->text(), startCaption);
@@ -155,10 +159,12 @@ private slots:
         const GameList missingFirst{three[1], three[0], three[2]};
         QTest::newRow("three, first present")
             << three << true << QStringList{"Alpha  \u00B7  Steam", "Gone  \u00B7  Epic", "Beta  \u00B7  GOG"}
-            << "C:\\Games\\A\\a.exe" << "3 games detected. Select a title and start the session.";
+            << "C:\\Games\\A\\a.exe"
+            << "3 games detected. Select a title and start the session.";
         QTest::newRow("three, first missing")
             << missingFirst << false << QStringList{"Gone  \u00B7  Epic", "Alpha  \u00B7  Steam", "Beta  \u00B7  GOG"}
-            << "" << "3 games detected. Select a title and start the session.";
+            << ""
+            << "3 games detected. Select a title and start the session.";
         QTest::newRow("none") << GameList{} << false << QStringList{"No games detected automatically"} << ""
                               << "No games detected. You can select one with Browse.";
     }
@@ -222,20 +228,24 @@ private slots:
         QTest::addColumn<QStringList>("ticks");
         QTest::addColumn<QStringList>("checked");
         QTest::newRow("unticking makes it custom")
-            << "extreme" << "untick:network" << QStringList{"cpu", "gpu", "priority", "apps", "memory"} << QStringList{"custom"};
+            << "extreme"
+            << "untick:network" << QStringList{"cpu", "gpu", "priority", "apps", "memory"} << QStringList{"custom"};
         QTest::newRow("recommended after extreme")
-            << "extreme" << "profile:recommended" << QStringList{"cpu", "gpu", "priority", "apps"} << QStringList{"recommended"};
+            << "extreme"
+            << "profile:recommended" << QStringList{"cpu", "gpu", "priority", "apps"} << QStringList{"recommended"};
         QTest::newRow("the checked button clicked again")
-            << "minimal" << "click:minimal" << QStringList{"cpu", "gpu", "priority"} << QStringList{"minimal"};
+            << "minimal"
+            << "click:minimal" << QStringList{"cpu", "gpu", "priority"} << QStringList{"minimal"};
         QTest::newRow("an unknown key keeps the ticks")
-            << "minimal" << "profile:turbo" << QStringList{"cpu", "gpu", "priority"} << QStringList{};
+            << "minimal"
+            << "profile:turbo" << QStringList{"cpu", "gpu", "priority"} << QStringList{};
     }
 
     void profiles()
     {
         QFETCH(QString, start);
         QFETCH(QString, action);
-        
+
         BoostPage boost;
         GamingModePage page(&boost, Settings(Json{{"gaming_profile", start.toStdString()}, {"auto_game_scan", false}}));
         const QString verb = action.section(':', 0, 0);
@@ -276,7 +286,8 @@ private slots:
         QVERIFY(sheet.contains("font:700 9pt '"));
         QCOMPARE(page.browse_btn->styleSheet(), sheet);
         QVERIFY(page.active_state->styleSheet().contains("color:" + tables[table]->green));
-        QVERIFY(page.profile_buttons[0].second->styleSheet().contains("border-color:" + tables[table]->primary + "; font-weight:700"));
+        QVERIFY(page.profile_buttons[0].second->styleSheet().contains("border-color:" + tables[table]->primary
+                                                                      + "; font-weight:700"));
         QCOMPARE(page.profile_buttons[0].second->text(), QStringLiteral("Minimal"));
         QCOMPARE(page.profile_buttons[2].second->text(), QStringLiteral("Extreme"));
     }

@@ -58,7 +58,8 @@ class TestGamingSession : public QObject {
         auto& run = fakes().commands();
         run.on({"powercfg", "/getactivescheme"}, FakeCommandRunner::Handler([this](const CommandSpec&) {
                    noteDisk();
-                   return Result<CommandRun>(FakeCommandRunner::output("Power Scheme GUID: " + m_plan + "  (Balanced)\r\n"));
+                   return Result<CommandRun>(
+                       FakeCommandRunner::output("Power Scheme GUID: " + m_plan + "  (Balanced)\r\n"));
                }));
         run.on({"powercfg", "/setactive"}, FakeCommandRunner::Handler([this](const CommandSpec& spec) {
                    noteDisk();
@@ -72,7 +73,8 @@ class TestGamingSession : public QObject {
                        "Receive-Side Scaling State          : " + m_tcp.substr(cut + 1)
                        + "\r\nReceive Window Auto-Tuning Level    : " + m_tcp.substr(0, cut) + "\r\n"));
                }));
-        run.on({"netsh", "interface", "tcp", "set", "global"}, FakeCommandRunner::Handler([this](const CommandSpec& spec) {
+        run.on({"netsh", "interface", "tcp", "set", "global"},
+               FakeCommandRunner::Handler([this](const CommandSpec& spec) {
                    noteDisk();
                    m_tcp = spec.args[4].substr(16) + " " + spec.args[5].substr(4);
                    return Result<CommandRun>(FakeCommandRunner::output("Ok.\r\n"));
@@ -124,7 +126,8 @@ private slots:
         m_fakes->clock().setMonotonic(1000.0);
         m_fakes->files().addFileOfSize(kGame, 1024);
         m_fakes->files().addFileOfSize(kSpotify, 1024);
-        m_fakes->registry().seed(Hive::CurrentUser, kGpuKey, kGame, RegValue::string("SwapEffectUpgradeEnable=1;GpuPreference=1;"));
+        m_fakes->registry().seed(Hive::CurrentUser, kGpuKey, kGame,
+                                 RegValue::string("SwapEffectUpgradeEnable=1;GpuPreference=1;"));
         FakeProcess spotify;
         spotify.info.pid = 300;
         spotify.info.name = "Spotify.exe";
@@ -163,7 +166,8 @@ private slots:
         QCOMPARE(onDisk["game_pid"], Json(50000));
         QCOMPARE(onDisk["selected"], Json::array({"cpu", "gpu", "priority", "apps", "memory", "network"}));
         QCOMPARE(onDisk["closed_apps"],
-                 Json::array({Json{{"exe", kSpotify}, {"cmdline", Json::array({kSpotify, "--autostart", "--minimized"})},
+                 Json::array({Json{{"exe", kSpotify},
+                                   {"cmdline", Json::array({kSpotify, "--autostart", "--minimized"})},
                                    {"name", "spotify.exe"}}}));
         QStringList keys;
         for (const auto& [k, v] : onDisk["actions"].items())
@@ -194,8 +198,9 @@ private slots:
         QCOMPARE(fakes().processes().find(50000)->priorityClass, priority::AboveNormal);
         const Json raised = read_json_file(sessionFile()).value();
         QCOMPARE(raised["priority_pid"], Json(50000));
-        QCOMPARE(raised["actions"]["priority"],
-                 (Json{{"applied", true}, {"message", "Priorità Above Normal applicata."}, {"original", priority::Normal}}));
+        QCOMPARE(
+            raised["actions"]["priority"],
+            (Json{{"applied", true}, {"message", "Priorità Above Normal applicata."}, {"original", priority::Normal}}));
 
         // Gone: 15 s after the first tick that misses it, the session is restored.
         fakes().processes().end(50000);
@@ -261,33 +266,39 @@ private slots:
 
     void recoveryFromEveryStep_data()
     {
-        QTest::addColumn<QByteArray>("actions");      // the record's "actions"
+        QTest::addColumn<QByteArray>("actions");  // the record's "actions"
         QTest::addColumn<QByteArray>("closedApps");
-        QTest::addColumn<QStringList>("commands");    // commands the restore runs
-        QTest::addColumn<QString>("gpuValue");        // the GPU value afterwards ("-" deleted)
+        QTest::addColumn<QStringList>("commands");  // commands the restore runs
+        QTest::addColumn<QString>("gpuValue");  // the GPU value afterwards ("-" deleted)
         QTest::addColumn<int>("relaunches");
 
         const QString kept = "SwapEffectUpgradeEnable=1;GpuPreference=1;";
         QTest::newRow("1 record only") << QByteArray("{}") << QByteArray("[]") << QStringList{} << kept << 0;
-        QTest::newRow("2 cpu provisional") << QByteArray(R"({"cpu": {"applied": false, "original": "11111111-2222-3333-4444-555555555555"}})")
-                                         << QByteArray("[]") << QStringList{"powercfg /setactive 11111111-2222-3333-4444-555555555555"} << kept << 0;
-        QTest::newRow("3 cpu failed") << QByteArray(R"({"cpu": {"applied": false, "message": "denied", "original": "11111111-2222-3333-4444-555555555555"}})")
-                                    << QByteArray("[]") << QStringList{} << kept << 0;
-        QTest::newRow("4 gpu provisional without value") << QByteArray(R"({"gpu": {"applied": false, "original": null}})")
-                                                       << QByteArray("[]") << QStringList{} << "-" << 0;
-        QTest::newRow("5 gpu applied") << QByteArray(R"({"gpu": {"applied": true, "message": "ok", "original": "GpuPreference=0;"}})")
-                                     << QByteArray("[]") << QStringList{} << "GpuPreference=0;" << 0;
+        QTest::newRow("2 cpu provisional")
+            << QByteArray(R"({"cpu": {"applied": false, "original": "11111111-2222-3333-4444-555555555555"}})")
+            << QByteArray("[]") << QStringList{"powercfg /setactive 11111111-2222-3333-4444-555555555555"} << kept << 0;
+        QTest::newRow("3 cpu failed") << QByteArray(
+            R"({"cpu": {"applied": false, "message": "denied", "original": "11111111-2222-3333-4444-555555555555"}})")
+                                      << QByteArray("[]") << QStringList{} << kept << 0;
+        QTest::newRow("4 gpu provisional without value")
+            << QByteArray(R"({"gpu": {"applied": false, "original": null}})") << QByteArray("[]") << QStringList{}
+            << "-" << 0;
+        QTest::newRow("5 gpu applied") << QByteArray(
+            R"({"gpu": {"applied": true, "message": "ok", "original": "GpuPreference=0;"}})")
+                                       << QByteArray("[]") << QStringList{} << "GpuPreference=0;" << 0;
         QTest::newRow("7 network provisional")
-            << QByteArray(R"({"network": {"applied": false, "original": ["restricted", "enabled"]}})") << QByteArray("[]")
-            << QStringList{"netsh interface tcp set global autotuninglevel=restricted rss=enabled"} << kept << 0;
-        QTest::newRow("9 apps closed")
-            << QByteArray("{}") << QByteArray(R"([{"exe": "C:\\Apps\\OneDrive.exe", "cmdline": [], "name": "onedrive.exe"}])")
-            << QStringList{} << kept << 1;
+            << QByteArray(R"({"network": {"applied": false, "original": ["restricted", "enabled"]}})")
+            << QByteArray("[]") << QStringList{"netsh interface tcp set global autotuninglevel=restricted rss=enabled"}
+            << kept << 0;
+        QTest::newRow("9 apps closed") << QByteArray(
+            "{}") << QByteArray(R"([{"exe": "C:\\Apps\\OneDrive.exe", "cmdline": [], "name": "onedrive.exe"}])")
+                                       << QStringList{} << kept << 1;
         QTest::newRow("tampered values skip their step alone")
             << QByteArray(R"({"cpu": {"applied": true, "message": "", "original": "scheme & del x"},
                               "network": {"applied": true, "message": "", "original": ["normal rss=disabled", "enabled"]},
                               "gpu": {"applied": true, "message": "", "original": 5}})")
-            << QByteArray(R"([{"exe": "C:\\Apps\\OneDrive.exe", "cmdline": ["C:\\Windows\\cmd.exe", "/c", "x"], "name": "onedrive.exe"},
+            << QByteArray(
+                   R"([{"exe": "C:\\Apps\\OneDrive.exe", "cmdline": ["C:\\Windows\\cmd.exe", "/c", "x"], "name": "onedrive.exe"},
                               {"exe": "C:\\Windows\\cmd.exe", "cmdline": [], "name": "onedrive.exe"}, 7, {"exe": 3}])")
             << QStringList{} << kept << 1;
     }
@@ -301,8 +312,11 @@ private slots:
         QFETCH(int, relaunches);
         fakes().files().addFileOfSize("C:\\Apps\\OneDrive.exe", 10);
         fakes().files().addFileOfSize("C:\\Windows\\cmd.exe", 10);
-        writeRecord(Json{{"version", "1.0"}, {"state", "preparing"}, {"target", kGame},
-                         {"actions", Json::parse(actions.toStdString())}, {"closed_apps", Json::parse(closedApps.toStdString())}});
+        writeRecord(Json{{"version", "1.0"},
+                         {"state", "preparing"},
+                         {"target", kGame},
+                         {"actions", Json::parse(actions.toStdString())},
+                         {"closed_apps", Json::parse(closedApps.toStdString())}});
         BoostPage boost;
         auto page = makePage(boost);
         QVERIFY(page->needs_recovery());
@@ -349,7 +363,8 @@ private slots:
         auto page = makePage(boost);
         chooseGame(*page);
         // The file becomes unwritable while the plan is being switched.
-        fakes().commands().on({"powercfg", "/setactive", "SCHEME_MIN"}, FakeCommandRunner::Handler([this](const CommandSpec&) {
+        fakes().commands().on({"powercfg", "/setactive", "SCHEME_MIN"},
+                              FakeCommandRunner::Handler([this](const CommandSpec&) {
                                   m_plan = kHigh;
                                   QDir().mkpath(tmpFile());
                                   return Result<CommandRun>(FakeCommandRunner::output(""));
@@ -359,8 +374,9 @@ private slots:
         QStringList ran;
         for (const auto& line : commandLines())
             ran << QString::fromStdString(line);
-        QCOMPARE(ran, (QStringList{"powercfg /getactivescheme", "powercfg /setactive SCHEME_MIN",
-                                   "powercfg /setactive " + QString::fromStdString(kPlan)}));
+        QCOMPARE(ran,
+                 (QStringList{"powercfg /getactivescheme", "powercfg /setactive SCHEME_MIN",
+                              "powercfg /setactive " + QString::fromStdString(kPlan)}));
         QVERIFY(fakes().launcher().starts().empty());
         QVERIFY(fakes().processes().find(300));  // no app was closed
         QVERIFY(page->status->text().startsWith(QStringLiteral("The gaming session file could not be written: ")));
@@ -370,7 +386,8 @@ private slots:
 
     void failingUndoIsNamed()
     {
-        writeRecord(Json{{"state", "active"}, {"target", kGame},
+        writeRecord(Json{{"state", "active"},
+                         {"target", kGame},
                          {"actions", {{"cpu", {{"applied", true}, {"message", ""}, {"original", kPlan}}}}}});
         fakes().commands().on({"powercfg", "/setactive"}, FakeCommandRunner::output("Access denied.", "", 1));
         BoostPage boost;
@@ -410,8 +427,11 @@ private slots:
         other.info.exe = "C:\\Windows\\notepad.exe";
         other.priorityClass = priority::High;
         fakes().processes().add(other);
-        writeRecord(Json{{"state", "active"}, {"target", kGame}, {"priority_pid", 777},
-                         {"actions", {{"priority", {{"applied", true}, {"message", ""}, {"original", priority::Idle}}}}}});
+        writeRecord(
+            Json{{"state", "active"},
+                 {"target", kGame},
+                 {"priority_pid", 777},
+                 {"actions", {{"priority", {{"applied", true}, {"message", ""}, {"original", priority::Idle}}}}}});
         BoostPage boost;
         auto page = makePage(boost);
         page->shutdown();

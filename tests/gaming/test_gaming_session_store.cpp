@@ -67,7 +67,8 @@ private slots:
         Json record = Json::object();
         record["version"] = "1.0";
         record["state"] = "active";
-        record["game"] = {{"name", "Café Noir"}, {"exe", "C:\\Giochi\\café.exe"}, {"provider", "Steam"}, {"launch", ""}};
+        record["game"] = {
+            {"name", "Café Noir"}, {"exe", "C:\\Giochi\\café.exe"}, {"provider", "Steam"}, {"launch", ""}};
         record["title"] = "لعبة \"x\"";
         record["closed_apps"] = Json::array();
         record["actions"] = Json::object();
@@ -75,23 +76,22 @@ private slots:
         record["ok"] = true;
         record["pid"] = 4242;
         QVERIFY(store.save(record));
-        const QByteArray expected =
-            "{\r\n"
-            "  \"version\": \"1.0\",\r\n"
-            "  \"state\": \"active\",\r\n"
-            "  \"game\": {\r\n"
-            "    \"name\": \"Caf\xC3\xA9 Noir\",\r\n"
-            "    \"exe\": \"C:\\\\Giochi\\\\caf\xC3\xA9.exe\",\r\n"
-            "    \"provider\": \"Steam\",\r\n"
-            "    \"launch\": \"\"\r\n"
-            "  },\r\n"
-            "  \"title\": \"\xD9\x84\xD8\xB9\xD8\xA8\xD8\xA9 \\\"x\\\"\",\r\n"
-            "  \"closed_apps\": [],\r\n"
-            "  \"actions\": {},\r\n"
-            "  \"priority_pid\": null,\r\n"
-            "  \"ok\": true,\r\n"
-            "  \"pid\": 4242\r\n"
-            "}";
+        const QByteArray expected = "{\r\n"
+                                    "  \"version\": \"1.0\",\r\n"
+                                    "  \"state\": \"active\",\r\n"
+                                    "  \"game\": {\r\n"
+                                    "    \"name\": \"Caf\xC3\xA9 Noir\",\r\n"
+                                    "    \"exe\": \"C:\\\\Giochi\\\\caf\xC3\xA9.exe\",\r\n"
+                                    "    \"provider\": \"Steam\",\r\n"
+                                    "    \"launch\": \"\"\r\n"
+                                    "  },\r\n"
+                                    "  \"title\": \"\xD9\x84\xD8\xB9\xD8\xA8\xD8\xA9 \\\"x\\\"\",\r\n"
+                                    "  \"closed_apps\": [],\r\n"
+                                    "  \"actions\": {},\r\n"
+                                    "  \"priority_pid\": null,\r\n"
+                                    "  \"ok\": true,\r\n"
+                                    "  \"pid\": 4242\r\n"
+                                    "}";
         QCOMPARE(readAll(store.path), expected);
         QVERIFY(!QFile::exists(store.tmp_path()));
 

@@ -22,7 +22,7 @@ struct ManualClock : Clock {
 // What the fake counters do and what was asked of them.
 struct CounterScript {
     std::vector<std::string> names{"engine_a", "engine_b"};
-    std::string failStep;           // "open", "enumerate", "path", "add", "first collect", "collect"
+    std::string failStep;  // "open", "enumerate", "path", "add", "first collect", "collect"
     std::map<std::string, double> values;  // by counter path; a missing path cannot be read
     int attempts = 0, opened = 0, closed = 0, collects = 0;
     std::vector<std::string> added;
@@ -149,8 +149,9 @@ private slots:
         rig.script().names = {"eng_3D", "eng_copy", "eng_3D", "eng_3D"};
         rig.script().values = {{path("eng_3D", 0), 12.0}, {path("eng_3D", 2), 97.5}, {path("eng_copy", 0), -1.0}};
         QCOMPARE(rig.reading.gpu_percent(), std::optional<double>(97.5));
-        QCOMPARE(rig.script().added, (std::vector<std::string>{path("eng_3D", 0), path("eng_copy", 0),
-                                                               path("eng_3D", 1), path("eng_3D", 2)}));
+        QCOMPARE(
+            rig.script().added,
+            (std::vector<std::string>{path("eng_3D", 0), path("eng_copy", 0), path("eng_3D", 1), path("eng_3D", 2)}));
         QCOMPARE(rig.script().collects, 2);  // one when built, one for the reading
         QCOMPARE(rig.library->loads, 0);
     }

@@ -59,75 +59,97 @@ private slots:
             << "critical:health_reason_disk_critical{free=12.0}|warning:health_reason_reboot|"
                "warning:health_reason_hardware{count=4}|warning:health_reason_memory_high"
             << "critical";
-        QTest::newRow("nothing found") << load(0, 0, 0, 0) << QByteArray("{}") << ROOMY << "" << "good";
+        QTest::newRow("nothing found") << load(0, 0, 0, 0) << QByteArray("{}") << ROOMY << ""
+                                       << "good";
         QTest::newRow("healthy probe")
             << load(30, 290, 20, 40)
-            << QByteArray(R"({"AntivirusPresent":true,"AntivirusActive":true,"FirewallEnabled":true,"DiskHealth":["Healthy"],)"
-                          R"("RebootPending":false,"UnexpectedShutdowns":0,"WheaSevere":0,"WheaCorrected":0})")
-            << ROOMY << "" << "good";
+            << QByteArray(
+                   R"({"AntivirusPresent":true,"AntivirusActive":true,"FirewallEnabled":true,"DiskHealth":["Healthy"],)"
+                   R"("RebootPending":false,"UnexpectedShutdowns":0,"WheaSevere":0,"WheaCorrected":0})")
+            << ROOMY << ""
+            << "good";
         QTest::newRow("no antivirus wins over inactive")
             << load(0, 0, 0, 0) << QByteArray(R"({"AntivirusPresent":false,"AntivirusActive":false})") << ROOMY
-            << "critical:health_reason_antivirus_missing" << "critical";
+            << "critical:health_reason_antivirus_missing"
+            << "critical";
         QTest::newRow("antivirus unknown but inactive")
             << load(0, 0, 0, 0) << QByteArray(R"({"AntivirusPresent":null,"AntivirusActive":false})") << ROOMY
-            << "critical:health_reason_antivirus_off" << "critical";
-        QTest::newRow("firewall null or text") << load(0, 0, 0, 0)
-                                               << QByteArray(R"({"FirewallEnabled":null,"RebootPending":"true"})")
-                                               << ROOMY << "" << "good";
+            << "critical:health_reason_antivirus_off"
+            << "critical";
+        QTest::newRow("firewall null or text")
+            << load(0, 0, 0, 0) << QByteArray(R"({"FirewallEnabled":null,"RebootPending":"true"})") << ROOMY << ""
+            << "good";
         QTest::newRow("firewall off") << load(0, 0, 0, 0) << QByteArray(R"({"FirewallEnabled":false})") << ROOMY
-                                      << "critical:health_reason_firewall_off" << "critical";
+                                      << "critical:health_reason_firewall_off"
+                                      << "critical";
         QTest::newRow("disk health as one text") << load(0, 0, 0, 0) << QByteArray(R"({"DiskHealth":"  Warning "})")
-                                                 << ROOMY << "warning:health_reason_disk_warning_smart" << "warning";
+                                                 << ROOMY << "warning:health_reason_disk_warning_smart"
+                                                 << "warning";
         QTest::newRow("unhealthy beats healthy")
             << load(0, 0, 0, 0) << QByteArray(R"({"DiskHealth":["Healthy","Unhealthy","Degraded"]})") << ROOMY
-            << "critical:health_reason_disk_unhealthy" << "critical";
+            << "critical:health_reason_disk_unhealthy"
+            << "critical";
         QTest::newRow("disk health of another kind ignored alone")
             << load(0, 0, 0, 0) << QByteArray(R"({"DiskHealth":5,"RebootPending":true,"FirewallEnabled":false})")
-            << ROOMY << "critical:health_reason_firewall_off|warning:health_reason_reboot" << "critical";
+            << ROOMY << "critical:health_reason_firewall_off|warning:health_reason_reboot"
+            << "critical";
         // Windows PowerShell 5.1 wraps an array that reached it as one object.
         QTest::newRow("wrapped disk list, one unhealthy")
             << load(0, 0, 0, 0) << QByteArray(R"({"DiskHealth":{"value":["Healthy","Unhealthy"],"Count":2}})") << ROOMY
-            << "critical:health_reason_disk_unhealthy" << "critical";
+            << "critical:health_reason_disk_unhealthy"
+            << "critical";
         QTest::newRow("wrapped disk list, all healthy")
             << load(0, 0, 0, 0) << QByteArray(R"({"DiskHealth":{"value":["Healthy","Healthy"],"Count":2}})") << ROOMY
-            << "" << "good";
+            << ""
+            << "good";
         QTest::newRow("wrapped disk text")
             << load(0, 0, 0, 0) << QByteArray(R"({"DiskHealth":{"value":" Warning","Count":1}})") << ROOMY
-            << "warning:health_reason_disk_warning_smart" << "warning";
+            << "warning:health_reason_disk_warning_smart"
+            << "warning";
         QTest::newRow("wrapped number ignored alone")
             << load(0, 0, 0, 0) << QByteArray(R"({"DiskHealth":{"value":5,"Count":1},"RebootPending":true})") << ROOMY
-            << "warning:health_reason_reboot" << "warning";
+            << "warning:health_reason_reboot"
+            << "warning";
         QTest::newRow("one shutdown") << load(0, 0, 0, 0) << QByteArray(R"({"UnexpectedShutdowns":1})") << ROOMY << ""
                                       << "good";
         QTest::newRow("shutdowns truncated") << load(0, 0, 0, 0) << QByteArray(R"({"UnexpectedShutdowns":2.7})")
-                                             << ROOMY << "warning:health_reason_shutdowns{count=2}" << "warning";
-        QTest::newRow("shutdowns as text") << load(0, 0, 0, 0) << QByteArray(R"({"UnexpectedShutdowns":"5"})") << ROOMY
-                                           << "" << "good";
-        QTest::newRow("few corrected errors") << load(0, 0, 0, 0)
-                                              << QByteArray(R"({"WheaSevere":0,"WheaCorrected":2})") << ROOMY << ""
-                                              << "good";
+                                             << ROOMY << "warning:health_reason_shutdowns{count=2}"
+                                             << "warning";
+        QTest::newRow("shutdowns as text")
+            << load(0, 0, 0, 0) << QByteArray(R"({"UnexpectedShutdowns":"5"})") << ROOMY << ""
+            << "good";
+        QTest::newRow("few corrected errors")
+            << load(0, 0, 0, 0) << QByteArray(R"({"WheaSevere":0,"WheaCorrected":2})") << ROOMY << ""
+            << "good";
         QTest::newRow("severe errors counted alone")
             << load(0, 0, 0, 0) << QByteArray(R"({"WheaSevere":1,"WheaCorrected":9})") << ROOMY
-            << "warning:health_reason_hardware{count=1}" << "warning";
-        QTest::newRow("19 samples are too few") << load(19, 299, 99, 99) << QByteArray("{}") << ROOMY << "" << "good";
+            << "warning:health_reason_hardware{count=1}"
+            << "warning";
+        QTest::newRow("19 samples are too few") << load(19, 299, 99, 99) << QByteArray("{}") << ROOMY << ""
+                                                << "good";
         QTest::newRow("exactly 240 s and a share of 0.8")
             << load(20, 240, 10, 50, 16, 90) << QByteArray("{}") << ROOMY << "critical:health_reason_memory_critical"
             << "critical";
-        QTest::newRow("239.9 s is too short") << load(20, 239.9, 99, 99) << QByteArray("{}") << ROOMY << "" << "good";
+        QTest::newRow("239.9 s is too short") << load(20, 239.9, 99, 99) << QByteArray("{}") << ROOMY << ""
+                                              << "good";
         QTest::newRow("memory and processor both high")
             << load(25, 250, 95, 95) << QByteArray("{}") << ROOMY
-            << "critical:health_reason_memory_critical|warning:health_reason_cpu_high" << "critical";
+            << "critical:health_reason_memory_critical|warning:health_reason_cpu_high"
+            << "critical";
         QTest::newRow("free space under 20 GiB on a big share")
             << load(0, 0, 0, 0) << QByteArray("{}")
             << std::optional<DriveSpace>(DriveSpace{100 * GIB, static_cast<std::uint64_t>(19.96 * GIB)})
-            << "warning:health_reason_disk_warning{free=20.0}" << "warning";
+            << "warning:health_reason_disk_warning{free=20.0}"
+            << "warning";
         QTest::newRow("exactly 8 % free is a warning")
             << load(0, 0, 0, 0) << QByteArray("{}") << std::optional<DriveSpace>(DriveSpace{1000 * GIB, 80 * GIB})
-            << "warning:health_reason_disk_warning{free=80.0}" << "warning";
+            << "warning:health_reason_disk_warning{free=80.0}"
+            << "warning";
         QTest::newRow("unreadable drive") << load(0, 0, 0, 0) << QByteArray("{}") << std::optional<DriveSpace>() << ""
                                           << "good";
-        QTest::newRow("volume without size") << load(0, 0, 0, 0) << QByteArray("{}")
-                                             << std::optional<DriveSpace>(DriveSpace{0, 0}) << "" << "good";
+        QTest::newRow("volume without size")
+            << load(0, 0, 0, 0) << QByteArray("{}") << std::optional<DriveSpace>(DriveSpace{0, 0}) << ""
+            << "good";
     }
 
     void rules()

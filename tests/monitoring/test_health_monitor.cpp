@@ -102,8 +102,8 @@ private slots:
         QCOMPARE(command_calls(), 1);
         const CommandSpec spec = machine.commands->calls[0];
         QCOMPARE(spec.program, std::string("powershell.exe"));
-        QCOMPARE(spec.args, (std::vector<std::string>{"-NoLogo", "-NoProfile", "-NonInteractive", "-Command",
-                                                      STATUS_SCRIPT}));
+        QCOMPARE(spec.args,
+                 (std::vector<std::string>{"-NoLogo", "-NoProfile", "-NonInteractive", "-Command", STATUS_SCRIPT}));
         QCOMPARE(spec.timeout, std::optional<std::chrono::milliseconds>(18000));
         QVERIFY(spec.discardStderr);
         QVERIFY(spec.hideWindow);
@@ -121,16 +121,16 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
 
         QTest::newRow("no PowerShell, clear answers")
-            << false << QByteArray() << true << 0 << 0 << 0 << 2 << QByteArray(R"({"AntivirusActive":true,"FirewallEnabled":false})");
+            << false << QByteArray() << true << 0 << 0 << 0 << 2
+            << QByteArray(R"({"AntivirusActive":true,"FirewallEnabled":false})");
         QTest::newRow("not monitored keeps the script's answer")
             << true << QByteArray(R"({"AntivirusActive":false,"FirewallEnabled":true})") << true << 0 << -1 << 0 << 1
             << QByteArray(R"({"AntivirusActive":false,"FirewallEnabled":true})");
         QTest::newRow("snoozed and a failing call")
             << true << QByteArray(R"({"AntivirusActive":true,"FirewallEnabled":true})") << true << 0 << 3
             << int(kStatusNotImplemented) << 0 << QByteArray(R"({"AntivirusActive":false,"FirewallEnabled":true})");
-        QTest::newRow("no Security Center")
-            << true << QByteArray(R"({"FirewallEnabled":false})") << false << 0 << 0 << 0 << 0
-            << QByteArray(R"({"FirewallEnabled":false})");
+        QTest::newRow("no Security Center") << true << QByteArray(R"({"FirewallEnabled":false})") << false << 0 << 0
+                                            << 0 << 0 << QByteArray(R"({"FirewallEnabled":false})");
         QTest::newRow("nothing anywhere") << false << QByteArray() << true << int(kStatusNotImplemented) << 0
                                           << int(kStatusNotImplemented) << 0 << QByteArray("{}");
     }
@@ -152,7 +152,8 @@ private slots:
         auto written = [](int h) { return h < 0 ? std::nullopt : std::optional<std::uint32_t>(h); };
         machine.security->answers[kProviderAntivirus] = {std::uint32_t(avStatus), written(avHealth)};
         machine.security->answers[kProviderFirewall] = {std::uint32_t(fwStatus), written(fwHealth)};
-        QCOMPARE(compact(probe_windows_status(*machine.platform())), compact(QJsonDocument::fromJson(expected).object()));
+        QCOMPARE(compact(probe_windows_status(*machine.platform())),
+                 compact(QJsonDocument::fromJson(expected).object()));
     }
 
     void stand_in_gets_one_argument_and_a_hang_is_cut()
@@ -160,8 +161,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(install_stand_in(dir, "sleep_ms=20000\n"));
         auto platform = std::make_shared<Platform>(*machine.platform());
-        platform->commands = std::make_shared<PosixCommandRunner>(
-            PosixCommandRunner::Options{{dir.path().toStdString()}, {}, false});
+        platform->commands =
+            std::make_shared<PosixCommandRunner>(PosixCommandRunner::Options{{dir.path().toStdString()}, {}, false});
         machine.security->present = false;
         QElapsedTimer clock;
         clock.start();
@@ -171,8 +172,7 @@ private slots:
         QFile log(dir.filePath("calls.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray expected = "6\n14:powershell.exe\n7:-NoLogo\n10:-NoProfile\n15:-NonInteractive\n8:-Command\n"
-                                    + QByteArray::number(qsizetype(std::strlen(STATUS_SCRIPT))) + ":" + STATUS_SCRIPT
-                                    + "\n";
+            + QByteArray::number(qsizetype(std::strlen(STATUS_SCRIPT))) + ":" + STATUS_SCRIPT + "\n";
         QCOMPARE(log.readAll(), expected);
 
         QFile::remove(dir.filePath("powershell.exe.behaviour"));
@@ -290,8 +290,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(install_stand_in(dir, "sleep_ms=20000\n"));
         auto platform = std::make_shared<Platform>(*machine.platform());
-        platform->commands = std::make_shared<PosixCommandRunner>(
-            PosixCommandRunner::Options{{dir.path().toStdString()}, {}, false});
+        platform->commands =
+            std::make_shared<PosixCommandRunner>(PosixCommandRunner::Options{{dir.path().toStdString()}, {}, false});
         ScopedPlatform with_runner(platform);
         auto monitor = make_monitor();
         monitor->scan();

@@ -132,10 +132,10 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::newRow("ties to even") << 12.5 << 13.5 << "" << true
                                       << QString::fromUtf8("Quick Scan completed • CPU 12% • RAM 14% • Disk 62%");
-        QTest::newRow("another system drive") << 7.0 << 50.2 << "D:" << true
-                                              << QString::fromUtf8("Quick Scan completed • CPU 7% • RAM 50% • Disk 30%");
-        QTest::newRow("unreadable drive") << 7.0 << 50.2 << "" << false
-                                          << QString::fromUtf8("Quick Scan completed • CPU 7% • RAM 50%");
+        QTest::newRow("another system drive")
+            << 7.0 << 50.2 << "D:" << true << QString::fromUtf8("Quick Scan completed • CPU 7% • RAM 50% • Disk 30%");
+        QTest::newRow("unreadable drive")
+            << 7.0 << 50.2 << "" << false << QString::fromUtf8("Quick Scan completed • CPU 7% • RAM 50%");
     }
     void quick_scan_summary()
     {

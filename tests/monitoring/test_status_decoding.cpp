@@ -43,20 +43,24 @@ private slots:
             << utf16("banner\r\n" + QString::fromUtf8(GOOD) + "\r\n", false, true) << GOOD;
         QTest::newRow("UTF-16 big-endian with mark") << utf16(QString::fromUtf8(GOOD), true, true) << GOOD;
         QTest::newRow("UTF-16 without mark") << utf16(QString::fromUtf8(GOOD) + "\n", false, false) << GOOD;
-        QTest::newRow("Windows-1252")
-            << QByteArray("Avviso: unit\xE0 non pronta\r\n{\"DiskHealth\":[\"Sant\xE9\"]}\r\n")
-            << QByteArray(R"({"DiskHealth":["Santé"]})");
+        QTest::newRow("Windows-1252") << QByteArray(
+            "Avviso: unit\xE0 non pronta\r\n{\"DiskHealth\":[\"Sant\xE9\"]}\r\n")
+                                      << QByteArray(R"({"DiskHealth":["Santé"]})");
         QTest::newRow("no JSON anywhere") << QByteArray("Get-CimInstance : Access denied\r\n") << QByteArray("{}");
         // Windows PowerShell 5.1 writes in the console's OEM code page; a localised warning
         // then holds bytes no whole-output encoding accepts, and only its own line is lost.
         // Code page 850: 0x81 is "ü", 0x94 "ö"; 0x81 has no character in Windows-1252.
-        const QByteArray german = "WARNUNG: Modul nicht \x81" "berpr\x81" "ft, Gr\x94\xE1" "e unbekannt.\r\n";
+        const QByteArray german = "WARNUNG: Modul nicht \x81"
+                                  "berpr\x81"
+                                  "ft, Gr\x94\xE1"
+                                  "e unbekannt.\r\n";
         QByteArray odd = german + GOOD + "\r\n";
         if (odd.size() % 2 == 0)
             odd.prepend(' ');  // an odd length also rules UTF-16 out
         QTest::newRow("code page 850 warning, then the status, odd length") << odd << GOOD;
         // Code page 866 "ПРЕДУПРЕЖДЕНИЕ": 0x8D, 0x8F and 0x90 have no character in Windows-1252.
-        QByteArray russian = "\x8F\x90\x85\x84\x93\x8F\x90\x85\x86\x84\x85\x8D\x88\x85: \xAC\xAE\xA4\xE3\xAB\xEC\r\n" + GOOD;
+        QByteArray russian =
+            "\x8F\x90\x85\x84\x93\x8F\x90\x85\x86\x84\x85\x8D\x88\x85: \xAC\xAE\xA4\xE3\xAB\xEC\r\n" + GOOD;
         if (russian.size() % 2 != 0)
             russian.append(' ');  // even: UTF-16 decodes it, to no usable line
         QTest::newRow("code page 866 warning, even length") << russian << GOOD;
@@ -80,8 +84,9 @@ private slots:
         QVERIFY(!decode_utf8_strict("\xED\xA0\x80"));  // an encoded surrogate
         QVERIFY(!decode_utf16_strict(QByteArray("\x41\x00\x42", 3)));
         QVERIFY(!decode_utf16_strict(QByteArray("\x00\xD8\x41\x00", 4)));  // unpaired high surrogate
-        QVERIFY(!decode_utf16_strict(QByteArray("\x00\xDC", 2)));          // lone low surrogate
-        QCOMPARE(decode_utf16_strict(QByteArray("\x3D\xD8\x00\xDE", 4)), std::optional<QString>(QString::fromUtf8("😀")));
+        QVERIFY(!decode_utf16_strict(QByteArray("\x00\xDC", 2)));  // lone low surrogate
+        QCOMPARE(decode_utf16_strict(QByteArray("\x3D\xD8\x00\xDE", 4)),
+                 std::optional<QString>(QString::fromUtf8("😀")));
         for (const char byte : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'})
             QVERIFY(!decode_windows1252_strict(QByteArray(1, byte)));
         QCOMPARE(decode_windows1252_strict("\x80\x9F\xFF"), std::optional<QString>(QString::fromUtf8("€Ÿÿ")));

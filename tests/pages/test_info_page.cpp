@@ -4,14 +4,14 @@
 #include "../widgets/kit_asset_fixture.h"
 
 #include "core/fonts.h"
-#include "widgets/widget_fonts.h"
-#include "widgets/geometry.h"
 #include "core/paths.h"
 #include "core/texts.h"
 #include "core/themes.h"
 #include "core/ui_scale.h"
 #include "pages/info_page.h"
 #include "widgets/brand_wordmark.h"
+#include "widgets/geometry.h"
+#include "widgets/widget_fonts.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -39,10 +39,22 @@ private slots:
         QTest::addColumn<QString>("foreground");
         QTest::addColumn<QString>("glow");
         QTest::addColumn<int>("alpha");
-        QTest::newRow("light") << "light" << "#5D80B6" << "#FFFFFF" << "#4F719F" << 105;
-        QTest::newRow("dark") << "dark" << "#5E6F85" << "#FFFFFF" << "#B7D7F5" << 105;
-        QTest::newRow("signature") << "signature" << "#4CFB77" << "#10122A" << "#9A2AF9" << 155;
-        QTest::newRow("signature copy") << "signature copy" << "#6522D5" << "#FFFFFF" << "#9A2AF9" << 105;
+        QTest::newRow("light") << "light"
+                               << "#5D80B6"
+                               << "#FFFFFF"
+                               << "#4F719F" << 105;
+        QTest::newRow("dark") << "dark"
+                              << "#5E6F85"
+                              << "#FFFFFF"
+                              << "#B7D7F5" << 105;
+        QTest::newRow("signature") << "signature"
+                                   << "#4CFB77"
+                                   << "#10122A"
+                                   << "#9A2AF9" << 155;
+        QTest::newRow("signature copy") << "signature copy"
+                                        << "#6522D5"
+                                        << "#FFFFFF"
+                                        << "#9A2AF9" << 105;
     }
 
     void theme_colours()
@@ -66,8 +78,9 @@ private slots:
         QCOMPARE(page.logo_glow->color().name(QColor::HexRgb).toUpper(), glow);
         QCOMPARE(page.logo_glow->color().alpha(), alpha);
         QCOMPARE(page.logo_glow->offset(), QPointF(0, 0));
-        QCOMPARE(page.hero->styleSheet(), QStringLiteral("QFrame { background:%1; border:1px solid %2; border-radius:9px; }")
-                                              .arg(c.card, c.border));
+        QCOMPARE(
+            page.hero->styleSheet(),
+            QStringLiteral("QFrame { background:%1; border:1px solid %2; border-radius:9px; }").arg(c.card, c.border));
         QCOMPARE(page.version_value->styleSheet(),
                  QStringLiteral("color:%1; background:transparent; border:none;").arg(c.text));
         QCOMPARE(page.copyright->styleSheet(),

@@ -2,7 +2,6 @@
 // line and its colours, and the captions and sheets of a theme and language.
 
 #include "core/fonts.h"
-#include "widgets/widget_fonts.h"
 #include "core/json_file.h"
 #include "core/settings.h"
 #include "core/texts.h"
@@ -12,6 +11,7 @@
 #include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
 #include "widgets/themed_check_indicator.h"
+#include "widgets/widget_fonts.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -63,10 +63,14 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("language");
-        QTest::newRow("named") << QByteArray(R"({"theme": "dark", "language": "deu"})") << "dark" << "deu";
-        QTest::newRow("missing") << QByteArray("{}") << "light" << "ita";
-        QTest::newRow("unknown") << QByteArray(R"({"theme": "neon", "language": "xx"})") << "light" << "ita";
-        QTest::newRow("wrong types") << QByteArray(R"({"theme": 5, "language": null})") << "light" << "ita";
+        QTest::newRow("named") << QByteArray(R"({"theme": "dark", "language": "deu"})") << "dark"
+                               << "deu";
+        QTest::newRow("missing") << QByteArray("{}") << "light"
+                                 << "ita";
+        QTest::newRow("unknown") << QByteArray(R"({"theme": "neon", "language": "xx"})") << "light"
+                                 << "ita";
+        QTest::newRow("wrong types") << QByteArray(R"({"theme": 5, "language": null})") << "light"
+                                     << "ita";
     }
 
     void construction_picks_tables()
@@ -109,23 +113,38 @@ private slots:
         QTest::addColumn<bool>("remember");
         QTest::addColumn<bool>("scan");
 
-        QTest::newRow("full record")
-            << QByteArray(R"({"theme": "dark", "language": "deu", "ui_scale": "compact", "remember_last_page": true,
+        QTest::newRow("full record") << QByteArray(
+            R"({"theme": "dark", "language": "deu", "ui_scale": "compact", "remember_last_page": true,
                  "last_page": "gaming", "gaming_profile": "extreme", "auto_game_scan": true})")
-            << "deu" << "compact" << "extreme" << "dark" << true << true;
-        QTest::newRow("missing keys") << QByteArray("{}") << "ita" << "standard" << "recommended" << "light" << true
-                                      << true;
+                                     << "deu"
+                                     << "compact"
+                                     << "extreme"
+                                     << "dark" << true << true;
+        QTest::newRow("missing keys") << QByteArray("{}") << "ita"
+                                      << "standard"
+                                      << "recommended"
+                                      << "light" << true << true;
         QTest::newRow("values without an item")
             << QByteArray(R"({"theme": "neon", "language": "xx", "ui_scale": "huge", "gaming_profile": "turbo"})")
-            << "ita" << "compact" << "minimal" << "light" << true << true;
-        QTest::newRow("wrong types")
-            << QByteArray(R"({"theme": 5, "language": null, "ui_scale": 1.15, "gaming_profile": ["x"],
+            << "ita"
+            << "compact"
+            << "minimal"
+            << "light" << true << true;
+        QTest::newRow("wrong types") << QByteArray(
+            R"({"theme": 5, "language": null, "ui_scale": 1.15, "gaming_profile": ["x"],
                  "remember_last_page": "", "auto_game_scan": 0})")
-            << "ita" << "compact" << "minimal" << "light" << false << false;
+                                     << "ita"
+                                     << "compact"
+                                     << "minimal"
+                                     << "light" << false << false;
         QTest::newRow("falsy flags") << QByteArray(R"({"remember_last_page": null, "auto_game_scan": {}})") << "ita"
-                                     << "standard" << "recommended" << "light" << false << false;
+                                     << "standard"
+                                     << "recommended"
+                                     << "light" << false << false;
         QTest::newRow("truthy flags") << QByteArray(R"({"remember_last_page": "no", "auto_game_scan": [0]})") << "ita"
-                                      << "standard" << "recommended" << "light" << true << true;
+                                      << "standard"
+                                      << "recommended"
+                                      << "light" << true << true;
     }
 
     void load_values()
@@ -170,9 +189,11 @@ private slots:
         page.auto_scan->setChecked(true);
         QCOMPARE(checked_theme(page), QStringLiteral("dark"));
         const Json edited = page.values().values;
-        QCOMPARE(edited.dump(), Json::parse(R"({"theme": "dark", "language": "ara", "ui_scale": "compact",
+        QCOMPARE(edited.dump(),
+                 Json::parse(R"({"theme": "dark", "language": "ara", "ui_scale": "compact",
             "remember_last_page": true, "last_page": "gaming", "gaming_profile": "minimal", "auto_game_scan": true,
-            "extra": {"kept": [1, 2]}})").dump());
+            "extra": {"kept": [1, 2]}})")
+                     .dump());
         QVERIFY(page.preferences == record(full));
         QCOMPARE(saves.count(), 0);
 
@@ -204,17 +225,39 @@ private slots:
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("color");
-        QTest::newRow("success light") << "light" << "success" << "#00C979";
-        QTest::newRow("success dark") << "dark" << "success" << "#49F477";
-        QTest::newRow("success signature") << "signature" << "success" << "#4CFB77";
-        QTest::newRow("error light") << "light" << "error" << "#D1495B";
-        QTest::newRow("error dark") << "dark" << "error" << "#FF8B96";
-        QTest::newRow("error signature") << "signature" << "error" << "#FF8B96";
-        QTest::newRow("error light copy") << "light copy" << "error" << "#FF8B96";
-        QTest::newRow("info light") << "light" << "info" << "#5D80B6";
-        QTest::newRow("info signature") << "signature" << "info" << "#6522D5";
-        QTest::newRow("normal dark") << "dark" << "normal" << "#B7C6D8";
-        QTest::newRow("unknown kind") << "light" << "warning" << "#49658D";
+        QTest::newRow("success light") << "light"
+                                       << "success"
+                                       << "#00C979";
+        QTest::newRow("success dark") << "dark"
+                                      << "success"
+                                      << "#49F477";
+        QTest::newRow("success signature") << "signature"
+                                           << "success"
+                                           << "#4CFB77";
+        QTest::newRow("error light") << "light"
+                                     << "error"
+                                     << "#D1495B";
+        QTest::newRow("error dark") << "dark"
+                                    << "error"
+                                    << "#FF8B96";
+        QTest::newRow("error signature") << "signature"
+                                         << "error"
+                                         << "#FF8B96";
+        QTest::newRow("error light copy") << "light copy"
+                                          << "error"
+                                          << "#FF8B96";
+        QTest::newRow("info light") << "light"
+                                    << "info"
+                                    << "#5D80B6";
+        QTest::newRow("info signature") << "signature"
+                                        << "info"
+                                        << "#6522D5";
+        QTest::newRow("normal dark") << "dark"
+                                     << "normal"
+                                     << "#B7C6D8";
+        QTest::newRow("unknown kind") << "light"
+                                      << "warning"
+                                      << "#49658D";
     }
 
     void status_colour()
@@ -308,7 +351,8 @@ private slots:
                                 "border-radius:8px; } QPushButton:hover { border-color:#46627F; }"));
         QCOMPARE(page.library_btn->styleSheet(), page.reset_btn->styleSheet());
         // The option marks take the ring colour on the dark theme.
-        QVERIFY(page.auto_scan->check->styleSheet().contains(QStringLiteral("background:#354A63; border:1px solid #46627F")));
+        QVERIFY(page.auto_scan->check->styleSheet().contains(
+            QStringLiteral("background:#354A63; border:1px solid #46627F")));
         QVERIFY(page.auto_scan->check->mark()->styleSheet().contains(QStringLiteral("color:#B7D7F5")));
         QCOMPARE(page.remember_page->label->styleSheet(),
                  QStringLiteral("color:#F3F7FC; background:transparent; border:none;"));
@@ -319,9 +363,15 @@ private slots:
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("mark");
         QTest::addColumn<QString>("save");
-        QTest::newRow("light") << "light" << "#5D80B6" << "background:#5D80B6; color:#FFFFFF;";
-        QTest::newRow("signature") << "signature" << "#4CFB77" << "background:#4CFB77; color:#10122A;";
-        QTest::newRow("light copy") << "light copy" << "#5D80B6" << "background:#5D80B6; color:#FFFFFF;";
+        QTest::newRow("light") << "light"
+                               << "#5D80B6"
+                               << "background:#5D80B6; color:#FFFFFF;";
+        QTest::newRow("signature") << "signature"
+                                   << "#4CFB77"
+                                   << "background:#4CFB77; color:#10122A;";
+        QTest::newRow("light copy") << "light copy"
+                                    << "#5D80B6"
+                                    << "background:#5D80B6; color:#FFFFFF;";
     }
 
     void accents_by_identity()
@@ -340,9 +390,15 @@ private slots:
         QTest::addColumn<QString>("scale");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("font");
-        QTest::newRow("compact") << "compact" << "eng" << "font:700 8.1pt 'Segoe UI';";
-        QTest::newRow("large") << "large" << "eng" << "font:700 10.35pt 'Segoe UI';";
-        QTest::newRow("arabic") << "standard" << "ara" << "font:700 9pt 'Cairo';";
+        QTest::newRow("compact") << "compact"
+                                 << "eng"
+                                 << "font:700 8.1pt 'Segoe UI';";
+        QTest::newRow("large") << "large"
+                               << "eng"
+                               << "font:700 10.35pt 'Segoe UI';";
+        QTest::newRow("arabic") << "standard"
+                                << "ara"
+                                << "font:700 9pt 'Cairo';";
     }
 
     void save_font()

@@ -75,10 +75,11 @@ private slots:
         page->remember_page->setChecked(false);
         page->save_btn->click();
 
-        QCOMPARE(read_settings(), QByteArray("{\r\n  \"theme\": \"dark\",\r\n  \"language\": \"eng\",\r\n"
-                                             "  \"ui_scale\": \"standard\",\r\n  \"remember_last_page\": false,\r\n"
-                                             "  \"last_page\": \"settings\",\r\n  \"gaming_profile\": \"extreme\",\r\n"
-                                             "  \"auto_game_scan\": true\r\n}"));
+        QCOMPARE(read_settings(),
+                 QByteArray("{\r\n  \"theme\": \"dark\",\r\n  \"language\": \"eng\",\r\n"
+                            "  \"ui_scale\": \"standard\",\r\n  \"remember_last_page\": false,\r\n"
+                            "  \"last_page\": \"settings\",\r\n  \"gaming_profile\": \"extreme\",\r\n"
+                            "  \"auto_game_scan\": true\r\n}"));
         QCOMPARE(page->preferences.text("last_page"), QStringLiteral("settings"));
         QCOMPARE(page->status->text(), QString::fromUtf16(u"✓ Settings saved."));
         QCOMPARE(page->status_kind, QStringLiteral("success"));
@@ -92,8 +93,8 @@ private slots:
         QTest::addColumn<bool>("blocked_write");
         QTest::addColumn<QString>("message");
         QTest::newRow("write fails") << true << QStringLiteral("Unable to save settings: ");
-        QTest::newRow("scale during a session") << false
-                                                << QStringLiteral("End Gaming Mode before changing the scale.");
+        QTest::newRow("scale during a session")
+            << false << QStringLiteral("End Gaming Mode before changing the scale.");
     }
 
     void refused_saves_keep_file_and_choices()

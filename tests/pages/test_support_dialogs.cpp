@@ -81,9 +81,12 @@ private slots:
     {
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("green");
-        QTest::newRow("light") << "light" << "#00C979";
-        QTest::newRow("dark") << "dark" << "#49F477";
-        QTest::newRow("signature") << "signature" << "#4CFB77";
+        QTest::newRow("light") << "light"
+                               << "#00C979";
+        QTest::newRow("dark") << "dark"
+                              << "#49F477";
+        QTest::newRow("signature") << "signature"
+                                   << "#4CFB77";
     }
 
     void contact_copy()
@@ -108,16 +111,18 @@ private slots:
         const auto opened = opened_since(before);
         QCOMPARE(opened.size(), size_t(1));
         const QString uri = QString::fromStdString(opened[0]);
-        QVERIFY2(uri.startsWith(QStringLiteral("mailto:") + ContactDialog::ADDRESS() + QStringLiteral("?subject=ZARUZA%20"
-                                                                                                        "support%20request&body=")),
+        QVERIFY2(uri.startsWith(QStringLiteral("mailto:") + ContactDialog::ADDRESS()
+                                + QStringLiteral("?subject=ZARUZA%20"
+                                                 "support%20request&body=")),
                  qPrintable(uri));
         QVERIFY(!uri.contains(QLatin1Char(' ')) && !uri.contains(QLatin1Char('\n')));
         const QUrlQuery query(QUrl(uri, QUrl::StrictMode));
         const auto items = query.queryItems(QUrl::FullyDecoded);
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[0], qMakePair(QStringLiteral("subject"), QStringLiteral("ZARUZA support request")));
-        QCOMPARE(items[1], qMakePair(QStringLiteral("body"),
-                                     QStringLiteral("Hello,\n\nI would like to contact you about ZARUZA.\n\n")));
+        QCOMPARE(items[1],
+                 qMakePair(QStringLiteral("body"),
+                           QStringLiteral("Hello,\n\nI would like to contact you about ZARUZA.\n\n")));
         QVERIFY(dialog.status->text().isEmpty());  // a successful opening leaves the status alone
     }
 
@@ -133,14 +138,16 @@ private slots:
                 QVERIFY(dialog.status->text() != QStringLiteral("contact_open_error"));
                 QCOMPARE(dialog.status->text(), TEXTS().at(code)["contact_open_error"]);
                 QCOMPARE(sheet_color(dialog.status),
-                         QString::fromLatin1(theme) == u"light" ? QStringLiteral("#D1495B") : QStringLiteral("#FF8B96"));
+                         QString::fromLatin1(theme) == u"light" ? QStringLiteral("#D1495B")
+                                                                : QStringLiteral("#FF8B96"));
                 QVERIFY(dialog.status->text() != TEXTS().at(code)["contact_copied"]);
             }
         }
         // The file words the failure for German, but the contact captions stay the program's.
         QCOMPARE(TEXTS().at(QStringLiteral("deu"))["contact_open_error"], kDeuOpenError);
         QCOMPARE(TEXTS().at(QStringLiteral("deu"))["contact_copy"], QStringLiteral("KOPIEREN"));
-        QVERIFY(TEXTS().at(QStringLiteral("spa"))["contact_open_error"] != TEXTS().at(QStringLiteral("eng"))["contact_open_error"]);
+        QVERIFY(TEXTS().at(QStringLiteral("spa"))["contact_open_error"]
+                != TEXTS().at(QStringLiteral("eng"))["contact_open_error"]);
     }
 
     void contact_layout_data()
@@ -163,9 +170,9 @@ private slots:
         QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(dialog.address->text(), ContactDialog::ADDRESS());
         QCOMPARE(dialog.address->textInteractionFlags(), Qt::TextSelectableByMouse);
-        QVERIFY(dialog.styleSheet().contains(
-            QStringLiteral("QPushButton#contactOpen { background:#4CFB77; color:#10122A; border:none; border-radius:8px; "
-                           "font-weight:700; } QPushButton#contactOpen:hover { background:#7A3DE2; }")));
+        QVERIFY(dialog.styleSheet().contains(QStringLiteral(
+            "QPushButton#contactOpen { background:#4CFB77; color:#10122A; border:none; border-radius:8px; "
+            "font-weight:700; } QPushButton#contactOpen:hover { background:#7A3DE2; }")));
         for (QLabel* label : dialog.findChildren<QLabel*>())
             QCOMPARE(label->textFormat(), Qt::PlainText);
     }
@@ -194,28 +201,48 @@ private slots:
         QTest::addColumn<bool>("invalid");
         QTest::addColumn<QString>("sent");  // the amount in the payment address, empty for none
 
-        QTest::newRow("comma in Italian") << "ita" << "2,5" << QString::fromUtf16(u"2,5 €") << false << "2.5";
-        QTest::newRow("point in English") << "eng" << "2.5" << QString::fromUtf16(u"2.5 €") << false << "2.5";
-        QTest::newRow("point in German") << "deu" << "2,5" << QString::fromUtf16(u"2.5 €") << false << "2.5";
-        QTest::newRow("tie to even") << "eng" << "2.125" << QString::fromUtf16(u"2.12 €") << false << "2.12";
-        QTest::newRow("trailing zeros") << "eng" << "20.00" << QString::fromUtf16(u"20 €") << false << "20";
-        QTest::newRow("rounded away") << "eng" << "2.004" << QString::fromUtf16(u"2 €") << false << "2";
-        QTest::newRow("exponent") << "eng" << ".5e1" << QString::fromUtf16(u"5 €") << false << "5";
-        QTest::newRow("no grouping") << "ita" << "1234.5" << QString::fromUtf16(u"1234,5 €") << false << "1234.5";
-        QTest::newRow("blanks around") << "eng" << " +7 " << QString::fromUtf16(u"7 €") << false << "7";
+        QTest::newRow("comma in Italian") << "ita"
+                                          << "2,5" << QString::fromUtf16(u"2,5 €") << false << "2.5";
+        QTest::newRow("point in English") << "eng"
+                                          << "2.5" << QString::fromUtf16(u"2.5 €") << false << "2.5";
+        QTest::newRow("point in German") << "deu"
+                                         << "2,5" << QString::fromUtf16(u"2.5 €") << false << "2.5";
+        QTest::newRow("tie to even") << "eng"
+                                     << "2.125" << QString::fromUtf16(u"2.12 €") << false << "2.12";
+        QTest::newRow("trailing zeros") << "eng"
+                                        << "20.00" << QString::fromUtf16(u"20 €") << false << "20";
+        QTest::newRow("rounded away") << "eng"
+                                      << "2.004" << QString::fromUtf16(u"2 €") << false << "2";
+        QTest::newRow("exponent") << "eng"
+                                  << ".5e1" << QString::fromUtf16(u"5 €") << false << "5";
+        QTest::newRow("no grouping") << "ita"
+                                     << "1234.5" << QString::fromUtf16(u"1234,5 €") << false << "1234.5";
+        QTest::newRow("blanks around") << "eng"
+                                       << " +7 " << QString::fromUtf16(u"7 €") << false << "7";
         const QString none = QString(QChar(0x2014));
-        QTest::newRow("garbage") << "eng" << "abc" << none << true << "";
-        QTest::newRow("blanks only") << "eng" << "   " << none << true << "";
-        QTest::newRow("negative") << "eng" << "-5" << none << true << "";
-        QTest::newRow("under the minimum") << "ita" << "1,999" << none << true << "";
-        QTest::newRow("grouped") << "ita" << "1.234,5" << none << true << "";
-        QTest::newRow("infinity") << "eng" << "inf" << none << true << "";
-        QTest::newRow("not a number") << "eng" << "nan" << none << true << "";
-        QTest::newRow("overflow") << "eng" << "1e400" << none << true << "";
-        QTest::newRow("underscore") << "eng" << "1_000" << none << true << "";
+        QTest::newRow("garbage") << "eng"
+                                 << "abc" << none << true << "";
+        QTest::newRow("blanks only") << "eng"
+                                     << "   " << none << true << "";
+        QTest::newRow("negative") << "eng"
+                                  << "-5" << none << true << "";
+        QTest::newRow("under the minimum") << "ita"
+                                           << "1,999" << none << true << "";
+        QTest::newRow("grouped") << "ita"
+                                 << "1.234,5" << none << true << "";
+        QTest::newRow("infinity") << "eng"
+                                  << "inf" << none << true << "";
+        QTest::newRow("not a number") << "eng"
+                                      << "nan" << none << true << "";
+        QTest::newRow("overflow") << "eng"
+                                  << "1e400" << none << true << "";
+        QTest::newRow("underscore") << "eng"
+                                    << "1_000" << none << true << "";
         QTest::newRow("other digits") << "eng" << QString::fromUtf16(u"٣") << none << true << "";
-        QTest::newRow("hexadecimal") << "eng" << "0x10" << none << true << "";
-        QTest::newRow("cleared") << "eng" << "" << none << false << "";
+        QTest::newRow("hexadecimal") << "eng"
+                                     << "0x10" << none << true << "";
+        QTest::newRow("cleared") << "eng"
+                                 << "" << none << false << "";
     }
 
     void donation_amounts()
@@ -233,7 +260,8 @@ private slots:
         for (const auto& [amount, button] : dialog.amount_buttons)
             QVERIFY(!button->isChecked());
         QCOMPARE(dialog.selection->text(), fill(t["support_selected"], {{QStringLiteral("amount"), shown}}));
-        QCOMPARE(dialog.note->text(), t[invalid ? QStringLiteral("support_invalid") : QStringLiteral("support_preview")]);
+        QCOMPARE(dialog.note->text(),
+                 t[invalid ? QStringLiteral("support_invalid") : QStringLiteral("support_preview")]);
         QCOMPARE(sheet_color(dialog.note), invalid ? QStringLiteral("#F0525F") : THEMES().light.muted);
 
         const size_t before = opened_count();

@@ -21,7 +21,6 @@
 using namespace zaruza::platform;
 using namespace std::chrono_literals;
 
-
 class TestCommandRunner : public QObject {
     Q_OBJECT
 
@@ -48,14 +47,16 @@ private slots:
     {
         auto r = runner();
         const std::string script = "$a = 1; Write-Output \"x y\" | Out-Null";
-        auto run = r.run({"powershell", {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script}, std::nullopt});
+        auto run =
+            r.run({"powershell", {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script}, std::nullopt});
         QVERIFY(run.ok());
         auto sel = r.run({"explorer.exe", {"/select,", "C:\\My Games\\a b.exe", "", "ü"}, 5000ms});
         QVERIFY(sel.ok());
         const auto calls = readStandInCalls(bin());
         QCOMPARE(calls.size(), 2);
-        QCOMPARE(calls[0], (QList<QByteArray>{"powershell", "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
-                                                QByteArray::fromStdString(script)}));
+        QCOMPARE(calls[0],
+                 (QList<QByteArray>{"powershell", "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
+                                    QByteArray::fromStdString(script)}));
         QCOMPARE(calls[1], (QList<QByteArray>{"explorer.exe", "/select,", "C:\\My Games\\a b.exe", "", "ü"}));
     }
 
@@ -90,15 +91,18 @@ private slots:
         QVERIFY(QByteArray::fromStdString(r.run({"powercfg", {"/getactivescheme"}, 20000ms})->out)
                     .contains("8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c  (High performance)"));
 
-        auto set = r.run({"netsh", {"interface", "tcp", "set", "global", "autotuninglevel=disabled", "rss=disabled"}, 20000ms});
+        auto set = r.run(
+            {"netsh", {"interface", "tcp", "set", "global", "autotuninglevel=disabled", "rss=disabled"}, 20000ms});
         QCOMPARE(QByteArray::fromStdString(set->out), QByteArray("Ok.\r\n\r\n"));
-        const QByteArray shown = QByteArray::fromStdString(r.run({"netsh", {"interface", "tcp", "show", "global"}, 20000ms})->out);
+        const QByteArray shown =
+            QByteArray::fromStdString(r.run({"netsh", {"interface", "tcp", "show", "global"}, 20000ms})->out);
         QVERIFY(shown.contains("Receive-Side Scaling State          : disabled\r\n"));
         QVERIFY(shown.contains("Receive Window Auto-Tuning Level    : disabled\r\n"));
         QVERIFY(shown.indexOf("Receive-Side Scaling") < shown.indexOf("Auto-Tuning Level"));
 
         writeToolFile("netsh.behaviour", "elevation=1\n");
-        auto refused = r.run({"netsh", {"interface", "tcp", "set", "global", "autotuninglevel=normal", "rss=enabled"}, 20000ms});
+        auto refused =
+            r.run({"netsh", {"interface", "tcp", "set", "global", "autotuninglevel=normal", "rss=enabled"}, 20000ms});
         QCOMPARE(refused->exitCode, 1u);
         QVERIFY(QByteArray::fromStdString(refused->out).startsWith("The requested operation requires elevation"));
     }

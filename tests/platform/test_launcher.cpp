@@ -21,10 +21,7 @@ Q_DECLARE_METATYPE(zaruza::platform::ErrorKind)
 
 namespace {
 
-QString windowsForm(const QString& hostPath)
-{
-    return "C:" + QString(hostPath).replace('/', '\\');
-}
+QString windowsForm(const QString& hostPath) { return "C:" + QString(hostPath).replace('/', '\\'); }
 
 QString stateOf(std::uint32_t pid, int field)
 {
@@ -75,8 +72,9 @@ class TestLauncher : public QObject {
         QDir().mkpath(QFileInfo(target).path());
         if (!QFile::exists(target)) {
             QFile::copy(QCoreApplication::applicationDirPath() + "/zaruza_fake_app", target);
-            QFile::setPermissions(target, executable ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile::setPermissions(target,
+                                  executable ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                             : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
         return target;
     }
@@ -152,16 +150,25 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("search");
         QTest::addColumn<ErrorKind>("kind");
-        QTest::newRow("missing program") << "missing/none.exe" << "" << false << ErrorKind::NotFound;
-        QTest::newRow("missing folder") << "errors/ok.exe" << "no such folder" << false << ErrorKind::NotFound;
-        QTest::newRow("relative path") << "@Games\\ok.exe" << "" << false << ErrorKind::InvalidArgument;
-        QTest::newRow("bare name, no search") << "@ok.exe" << "" << false << ErrorKind::InvalidArgument;
-        QTest::newRow("bare name not found") << "@nowhere.exe" << "" << true << ErrorKind::NotFound;
-        QTest::newRow("a folder") << "errors" << "" << false << ErrorKind::AccessDenied;
-        QTest::newRow("not executable") << "errors/plain.exe" << "" << false << ErrorKind::AccessDenied;
+        QTest::newRow("missing program") << "missing/none.exe"
+                                         << "" << false << ErrorKind::NotFound;
+        QTest::newRow("missing folder") << "errors/ok.exe"
+                                        << "no such folder" << false << ErrorKind::NotFound;
+        QTest::newRow("relative path") << "@Games\\ok.exe"
+                                       << "" << false << ErrorKind::InvalidArgument;
+        QTest::newRow("bare name, no search") << "@ok.exe"
+                                              << "" << false << ErrorKind::InvalidArgument;
+        QTest::newRow("bare name not found") << "@nowhere.exe"
+                                             << "" << true << ErrorKind::NotFound;
+        QTest::newRow("a folder") << "errors"
+                                  << "" << false << ErrorKind::AccessDenied;
+        QTest::newRow("not executable") << "errors/plain.exe"
+                                        << "" << false << ErrorKind::AccessDenied;
         // "|" stands for a NUL byte: the system would start errors/ok.exe.
-        QTest::newRow("nul in the program") << "errors/ok.exe|.bak" << "" << false << ErrorKind::InvalidArgument;
-        QTest::newRow("nul in the folder") << "errors/ok.exe" << "errors|/gone" << false << ErrorKind::InvalidArgument;
+        QTest::newRow("nul in the program") << "errors/ok.exe|.bak"
+                                            << "" << false << ErrorKind::InvalidArgument;
+        QTest::newRow("nul in the folder") << "errors/ok.exe"
+                                           << "errors|/gone" << false << ErrorKind::InvalidArgument;
     }
     void errors()
     {
@@ -172,8 +179,8 @@ private slots:
         placeApp("errors/ok.exe");
         placeApp("errors/plain.exe", false);
         LaunchSpec spec;
-        spec.program = program.startsWith('@') ? program.mid(1).toStdString()
-                                               : windowsForm(m_dir.filePath(program)).toStdString();
+        spec.program =
+            program.startsWith('@') ? program.mid(1).toStdString() : windowsForm(m_dir.filePath(program)).toStdString();
         if (!folder.isEmpty())
             spec.workingDirectory = windowsForm(m_dir.filePath(folder)).toStdString();
         spec.searchPath = search;

@@ -92,7 +92,8 @@ private slots:
         auto fs = scoped();
         QVERIFY(fs.isFile("c:/program files/steam/STEAMAPPS/LibraryFolders.vdf"));
         QCOMPARE(fs.readFile("C:\\PROGRAM FILES\\steam\\steamapps\\libraryfolders.vdf").value(), std::string("xxx"));
-        QCOMPARE(QString::fromStdString(fs.fromHost((drive() + "/Program Files").toStdString())), QString("C:\\Program Files"));
+        QCOMPARE(QString::fromStdString(fs.fromHost((drive() + "/Program Files").toStdString())),
+                 QString("C:\\Program Files"));
     }
 
     void deleteRefusesReadOnlyAndFolders()
@@ -177,7 +178,8 @@ private slots:
         QVERIFY(!fs.exists(p) && !fs.isFile(p) && !fs.isDirectory(p) && !fs.isSymlink(p) && !fs.isJunction(p));
         QVERIFY(fs.toHost(p).empty());
         QVERIFY(fs.fromHost((drive() + "/Temp").toStdString() + '\0').empty());
-        for (const QString& kept : {drive() + "/Temp/keep.txt", drive() + "/Temp/sub/inner.txt", m_dir.path() + "/marker"})
+        for (const QString& kept :
+             {drive() + "/Temp/keep.txt", drive() + "/Temp/sub/inner.txt", m_dir.path() + "/marker"})
             QVERIFY2(QFile::exists(kept), qPrintable(kept));
     }
 

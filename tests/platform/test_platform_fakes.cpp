@@ -24,8 +24,8 @@ private slots:
         QCOMPARE(current().get(), before.get());
         // Every slot is filled, so code under test never meets an empty facility.
         const auto p = outer.build();
-        QVERIFY(p->processes && p->stats && p->perf && p->gpuLibrary && p->security && p->windows && p->shell &&
-                p->launcher && p->commands && p->registry && p->files && p->env && p->clock);
+        QVERIFY(p->processes && p->stats && p->perf && p->gpuLibrary && p->security && p->windows && p->shell
+                && p->launcher && p->commands && p->registry && p->files && p->env && p->clock);
     }
 
     void fileTreeFollowsTheWindowsRules()

@@ -35,7 +35,10 @@ class TestProcessTable : public QObject {
 
     QTemporaryDir m_dir;
     QString apps() const { return m_dir.path() + "/apps"; }
-    LinuxProcessTable inScope() const { return LinuxProcessTable(PathMap::hostDefault(), ActScope::under(m_dir.path().toStdString())); }
+    LinuxProcessTable inScope() const
+    {
+        return LinuxProcessTable(PathMap::hostDefault(), ActScope::under(m_dir.path().toStdString()));
+    }
     LinuxProcessTable hostMode() const { return LinuxProcessTable(PathMap::hostDefault(), ActScope::nowhere()); }
 
 private slots:

@@ -64,7 +64,8 @@ private slots:
                         .ok());
         }
         FileRegistry reg(file.toStdString());  // what was written is what is read back
-        auto v = reg.query(Hive::CurrentUser, "software\\MICROSOFT\\DirectX\\UserGpuPreferences", "C:\\GAMES\\foo\\foo.exe");
+        auto v =
+            reg.query(Hive::CurrentUser, "software\\MICROSOFT\\DirectX\\UserGpuPreferences", "C:\\GAMES\\foo\\foo.exe");
         QVERIFY(v.ok());
         QCOMPARE(v->type, RegValue::Type::Sz);
         QCOMPARE(QString::fromStdString(v->text), QString("GpuPreference=1;"));
@@ -115,10 +116,14 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("name");
         QTest::addColumn<ErrorKind>("kind");
-        QTest::newRow("missing key") << "Software\\Nobody" << "X" << ErrorKind::NotFound;
-        QTest::newRow("missing value") << "Software\\Open" << "Nothing" << ErrorKind::NotFound;
-        QTest::newRow("denied key") << "software\\LOCKED" << "Secret" << ErrorKind::AccessDenied;
-        QTest::newRow("bad key name") << "Software\\\\Open" << "X" << ErrorKind::InvalidArgument;
+        QTest::newRow("missing key") << "Software\\Nobody"
+                                     << "X" << ErrorKind::NotFound;
+        QTest::newRow("missing value") << "Software\\Open"
+                                       << "Nothing" << ErrorKind::NotFound;
+        QTest::newRow("denied key") << "software\\LOCKED"
+                                    << "Secret" << ErrorKind::AccessDenied;
+        QTest::newRow("bad key name") << "Software\\\\Open"
+                                      << "X" << ErrorKind::InvalidArgument;
     }
     void absentAgainstRefused()
     {
@@ -174,7 +179,8 @@ private slots:
         QCOMPARE(QString::fromStdString(reg.query(Hive::CurrentUser, "Software\\A", "theirs")->text), QString("2"));
         // A later write keeps their value instead of writing back a stale copy.
         QVERIFY(reg.setString(Hive::CurrentUser, "Software\\A", "mine", "3").ok());
-        QCOMPARE(QString::fromStdString(FileRegistry(file.toStdString()).query(Hive::CurrentUser, "Software\\A", "theirs")->text),
+        QCOMPARE(QString::fromStdString(
+                     FileRegistry(file.toStdString()).query(Hive::CurrentUser, "Software\\A", "theirs")->text),
                  QString("2"));
     }
 
@@ -242,8 +248,9 @@ private slots:
         QVERIFY(reg.setString(Hive::CurrentUser, "Software\\A", "x", "1").ok());
         QCOMPARE(readAll(victim), QByteArray("precious"));
         QVERIFY(!QFileInfo(file).isSymLink());
-        QCOMPARE(QString::fromStdString(FileRegistry(file.toStdString()).query(Hive::CurrentUser, "Software\\A", "x")->text),
-                 QString("1"));
+        QCOMPARE(
+            QString::fromStdString(FileRegistry(file.toStdString()).query(Hive::CurrentUser, "Software\\A", "x")->text),
+            QString("1"));
 
         const QString log = m_dir.filePath("opened-uris.log");
         QVERIFY(QFile::link(victim, log));
@@ -268,7 +275,7 @@ private slots:
                 bool ok = true;
                 for (int n = 1; ok && std::chrono::steady_clock::now() < end; ++n) {
                     ok = reg.setString(Hive::CurrentUser, "Software\\Shared", me + "-" + std::to_string(n), "x").ok()
-                         && reg.setString(Hive::CurrentUser, "Software\\Shared", me, std::to_string(n)).ok();
+                        && reg.setString(Hive::CurrentUser, "Software\\Shared", me, std::to_string(n)).ok();
                 }
                 ::_exit(ok ? 0 : 1);
             }
@@ -288,7 +295,8 @@ private slots:
             const int rounds = std::stoi(last->text);
             QVERIFY(rounds > 5);
             for (int n = 1; n <= rounds; ++n)
-                missing += after.query(Hive::CurrentUser, "Software\\Shared", me + "-" + std::to_string(n)).ok() ? 0 : 1;
+                missing +=
+                    after.query(Hive::CurrentUser, "Software\\Shared", me + "-" + std::to_string(n)).ok() ? 0 : 1;
         }
         QCOMPARE(missing, 0);
     }

@@ -61,8 +61,9 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_root = m_dir.filePath("machine");
         QProcess seed;
-        seed.start("bash", {QString(ZARUZA_SOURCE_DIR) + "/tools/seed-sim-machine.sh", "--root", m_root, "--bin",
-                            QCoreApplication::applicationDirPath()});
+        seed.start("bash",
+                   {QString(ZARUZA_SOURCE_DIR) + "/tools/seed-sim-machine.sh", "--root", m_root, "--bin",
+                    QCoreApplication::applicationDirPath()});
         QVERIFY(seed.waitForFinished(30000));
         QVERIFY2(seed.exitCode() == 0, seed.readAllStandardError().constData());
         auto checked = SimMachine::checkRoot(m_root.toStdString());
@@ -138,8 +139,8 @@ private slots:
         auto steam = m_sim->registry->query(Hive::CurrentUser, "Software\\Valve\\Steam", "SteamPath");
         QVERIFY(steam.ok());
         QCOMPARE(QString::fromStdString(steam->text), QString("c:/program files (x86)/steam"));
-        auto uninstall = m_sim->registry->subkeys(Hive::LocalMachine,
-                                                  "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
+        auto uninstall = m_sim->registry->subkeys(
+            Hive::LocalMachine, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
         QVERIFY(uninstall.ok() && uninstall->size() == 1);
         QVERIFY(m_sim->files->isFile(kGame));
 
@@ -178,7 +179,8 @@ private slots:
         QVERIFY(m_sim->windows->postClose(7).ok());
         QCOMPARE(m_sim->windows->topLevelWindows().value_or(std::vector<WindowId>{}), std::vector<WindowId>{8});
         QCOMPARE(m_sim->windows->foregroundWindow(), std::optional<WindowId>());
-        QVERIFY(readAll(m_root + "/logs/window-closes.log").contains(R"("window":7,"pid":4321,"class":"CabinetWClass")"));
+        QVERIFY(
+            readAll(m_root + "/logs/window-closes.log").contains(R"("window":7,"pid":4321,"class":"CabinetWClass")"));
         QCOMPARE(m_sim->windows->postClose(7).kind(), ErrorKind::NotFound);
 
         QVERIFY(m_sim->shell->openUri("steam://rungameid/1245620").ok());
@@ -188,7 +190,8 @@ private slots:
         auto failed = m_sim->shell->openUri("steam://rungameid/1");
         QFile::remove(m_root + "/shell.json");
         QVERIFY(!failed.ok());
-        QCOMPARE(QString::fromStdString(failed.error().message), QString("No application is associated with steam links."));
+        QCOMPARE(QString::fromStdString(failed.error().message),
+                 QString("No application is associated with steam links."));
 
         // The file manager is the machine's stand-in, found on its own search folder.
         LaunchSpec explorer;
@@ -223,8 +226,11 @@ private slots:
         // Stand-in handlers in a folder of the test's own; the real ones are never run.
         const QString tools = m_dir.filePath("handlers");
         auto handler = [&](const QString& name, int exitCode) {
-            writeText(tools + "/" + name, QString("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"%1/%2.args\"\nexit %3\n")
-                                              .arg(tools, name).arg(exitCode).toUtf8());
+            writeText(tools + "/" + name,
+                      QString("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"%1/%2.args\"\nexit %3\n")
+                          .arg(tools, name)
+                          .arg(exitCode)
+                          .toUtf8());
             QFile::setPermissions(tools + "/" + name, QFile::permissions(tools + "/" + name) | QFileDevice::ExeOwner);
         };
         handler("gio", 0);
@@ -267,8 +273,11 @@ private slots:
         auto query = counters.openQuery();
         QVERIFY(query.ok());
         QVERIFY(!(*query)->addCounter(formatCounterPath(kGpuEngineObject, "card0", 0, kUtilizationCounter)).ok());
-        QCOMPARE((*query)->addCounter(formatCounterPath(kGpuEngineObject, std::string("card1\0x", 7), 0, kUtilizationCounter)).kind(),
-                 ErrorKind::InvalidArgument);
+        QCOMPARE(
+            (*query)
+                ->addCounter(formatCounterPath(kGpuEngineObject, std::string("card1\0x", 7), 0, kUtilizationCounter))
+                .kind(),
+            ErrorKind::InvalidArgument);
         auto handle = (*query)->addCounter(formatCounterPath(kGpuEngineObject, "card1", 0, kUtilizationCounter));
         QVERIFY(handle.ok());
         QVERIFY(!(*query)->formattedDouble(*handle).ok());  // nothing collected yet

@@ -33,15 +33,24 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("slashes, dots, trailing") << "C:/Games//Witcher/./bin/../x64/" << "C:\\Games\\Witcher\\x64";
-        QTest::newRow("doubled backslash") << "D:\\\\SteamLibrary" << "D:\\SteamLibrary";
-        QTest::newRow("network prefix stays") << "\\\\server\\share\\\\a//b" << "\\\\server\\share\\a\\b";
-        QTest::newRow("drive root keeps its separator") << "C:\\" << "C:\\";
-        QTest::newRow("nothing above the root") << "C:\\a\\..\\..\\b" << "C:\\b";
-        QTest::newRow("relative keeps leading ..") << "a\\..\\..\\b" << "..\\b";
-        QTest::newRow("empty") << "" << ".";
-        QTest::newRow("case unchanged") << "C:\\Program Files (x86)\\Steam\\" << "C:\\Program Files (x86)\\Steam";
-        QTest::newRow("lower forward form") << "c:/program files (x86)/steam" << "c:\\program files (x86)\\steam";
+        QTest::newRow("slashes, dots, trailing") << "C:/Games//Witcher/./bin/../x64/"
+                                                 << "C:\\Games\\Witcher\\x64";
+        QTest::newRow("doubled backslash") << "D:\\\\SteamLibrary"
+                                           << "D:\\SteamLibrary";
+        QTest::newRow("network prefix stays") << "\\\\server\\share\\\\a//b"
+                                              << "\\\\server\\share\\a\\b";
+        QTest::newRow("drive root keeps its separator") << "C:\\"
+                                                        << "C:\\";
+        QTest::newRow("nothing above the root") << "C:\\a\\..\\..\\b"
+                                                << "C:\\b";
+        QTest::newRow("relative keeps leading ..") << "a\\..\\..\\b"
+                                                   << "..\\b";
+        QTest::newRow("empty") << ""
+                               << ".";
+        QTest::newRow("case unchanged") << "C:\\Program Files (x86)\\Steam\\"
+                                        << "C:\\Program Files (x86)\\Steam";
+        QTest::newRow("lower forward form") << "c:/program files (x86)/steam"
+                                            << "c:\\program files (x86)\\steam";
     }
     void normalize()
     {
@@ -55,15 +64,30 @@ private slots:
         QTest::addColumn<QString>("left");
         QTest::addColumn<QString>("right");
         QTest::addColumn<QString>("out");
-        QTest::newRow("plain") << "C:\\Windows" << "Temp" << "C:\\Windows\\Temp";
-        QTest::newRow("left ends in backslash") << "C:\\Users\\me\\AppData\\Local\\" << "Temp"
+        QTest::newRow("plain") << "C:\\Windows"
+                               << "Temp"
+                               << "C:\\Windows\\Temp";
+        QTest::newRow("left ends in backslash") << "C:\\Users\\me\\AppData\\Local\\"
+                                                << "Temp"
                                                 << "C:\\Users\\me\\AppData\\Local\\Temp";
-        QTest::newRow("left ends in slash") << "C:\\a/" << "b" << "C:\\a/b";
-        QTest::newRow("after drive root") << "C:\\" << "game.exe" << "C:\\game.exe";
-        QTest::newRow("empty left") << "" << "Temp" << "Temp";
-        QTest::newRow("rooted right keeps drive") << "C:\\a" << "\\b" << "C:\\b";
-        QTest::newRow("other drive replaces") << "C:\\a" << "D:\\b" << "D:\\b";
-        QTest::newRow("drive relative") << "C:" << "x" << "C:x";
+        QTest::newRow("left ends in slash") << "C:\\a/"
+                                            << "b"
+                                            << "C:\\a/b";
+        QTest::newRow("after drive root") << "C:\\"
+                                          << "game.exe"
+                                          << "C:\\game.exe";
+        QTest::newRow("empty left") << ""
+                                    << "Temp"
+                                    << "Temp";
+        QTest::newRow("rooted right keeps drive") << "C:\\a"
+                                                  << "\\b"
+                                                  << "C:\\b";
+        QTest::newRow("other drive replaces") << "C:\\a"
+                                              << "D:\\b"
+                                              << "D:\\b";
+        QTest::newRow("drive relative") << "C:"
+                                        << "x"
+                                        << "C:x";
     }
     void join()
     {
@@ -75,8 +99,9 @@ private slots:
 
     void joinMany()
     {
-        QCOMPARE(q(winpath::join("C:\\Users\\me\\AppData\\Local\\", "Google", "Chrome", "User Data", "Default", "Cache")),
-                 QString("C:\\Users\\me\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache"));
+        QCOMPARE(
+            q(winpath::join("C:\\Users\\me\\AppData\\Local\\", "Google", "Chrome", "User Data", "Default", "Cache")),
+            QString("C:\\Users\\me\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Cache"));
         QCOMPARE(q(winpath::joinPlain("", "Temp")), QString("Temp"));
         QCOMPARE(q(winpath::joinPlain("C:\\x\\", "Temp")), QString("C:\\x\\Temp"));
     }
@@ -86,10 +111,18 @@ private slots:
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("cwd");
         QTest::addColumn<QString>("out");
-        QTest::newRow("relative") << "games\\x.exe" << "C:\\Users\\me" << "C:\\Users\\me\\games\\x.exe";
-        QTest::newRow("rooted takes cwd drive") << "\\x" << "D:\\work" << "D:\\x";
-        QTest::newRow("absolute normalised") << "C:/a/../b/" << "D:\\work" << "C:\\b";
-        QTest::newRow("dot dot out of cwd") << "..\\y" << "C:\\Users\\me" << "C:\\Users\\y";
+        QTest::newRow("relative") << "games\\x.exe"
+                                  << "C:\\Users\\me"
+                                  << "C:\\Users\\me\\games\\x.exe";
+        QTest::newRow("rooted takes cwd drive") << "\\x"
+                                                << "D:\\work"
+                                                << "D:\\x";
+        QTest::newRow("absolute normalised") << "C:/a/../b/"
+                                             << "D:\\work"
+                                             << "C:\\b";
+        QTest::newRow("dot dot out of cwd") << "..\\y"
+                                            << "C:\\Users\\me"
+                                            << "C:\\Users\\y";
     }
     void absolute()
     {
@@ -105,11 +138,26 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("dir");
         QTest::addColumn<QString>("stem");
-        QTest::newRow("dotted name") << "C:\\Games\\My.Game.exe" << "My.Game.exe" << "C:\\Games" << "My.Game";
-        QTest::newRow("below root") << "C:\\a.exe" << "a.exe" << "C:\\" << "a";
-        QTest::newRow("forward slash") << "C:/x/Hollow Knight.exe" << "Hollow Knight.exe" << "C:/x" << "Hollow Knight";
-        QTest::newRow("dot file") << "C:\\u\\.profile" << ".profile" << "C:\\u" << ".profile";
-        QTest::newRow("bare") << "spotify.exe" << "spotify.exe" << "" << "spotify";
+        QTest::newRow("dotted name") << "C:\\Games\\My.Game.exe"
+                                     << "My.Game.exe"
+                                     << "C:\\Games"
+                                     << "My.Game";
+        QTest::newRow("below root") << "C:\\a.exe"
+                                    << "a.exe"
+                                    << "C:\\"
+                                    << "a";
+        QTest::newRow("forward slash") << "C:/x/Hollow Knight.exe"
+                                       << "Hollow Knight.exe"
+                                       << "C:/x"
+                                       << "Hollow Knight";
+        QTest::newRow("dot file") << "C:\\u\\.profile"
+                                  << ".profile"
+                                  << "C:\\u"
+                                  << ".profile";
+        QTest::newRow("bare") << "spotify.exe"
+                              << "spotify.exe"
+                              << ""
+                              << "spotify";
     }
     void parts()
     {
@@ -142,21 +190,36 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("percent") << "%ProgramFiles%\\Game" << "C:\\Program Files\\Game";
-        QTest::newRow("percent any case") << "%programfiles%" << "C:\\Program Files";
-        QTest::newRow("name with parentheses") << "%ProgramFiles(x86)%\\Steam" << "C:\\Program Files (x86)\\Steam";
-        QTest::newRow("unset stays") << "%NOPE%\\Game" << "%NOPE%\\Game";
-        QTest::newRow("unclosed percent") << "50%off" << "50%off";
-        QTest::newRow("double percent") << "100%%" << "100%";
-        QTest::newRow("dollar") << "$ProgramFiles\\Game" << "C:\\Program Files\\Game";
-        QTest::newRow("dollar name stops at blank") << "$home x" << "C:\\Users\\me x";
-        QTest::newRow("braces") << "${HOME}\\x" << "C:\\Users\\me\\x";
-        QTest::newRow("braces unset") << "${NOPE}" << "${NOPE}";
-        QTest::newRow("braces unclosed") << "${HOME" << "${HOME";
-        QTest::newRow("dollar unset") << "$NOPE/x" << "$NOPE/x";
-        QTest::newRow("double dollar") << "$$HOME" << "$HOME";
-        QTest::newRow("quoted") << "'%HOME%' %HOME%" << "'%HOME%' C:\\Users\\me";
-        QTest::newRow("unclosed quote") << "x'%HOME%" << "x'%HOME%";
+        QTest::newRow("percent") << "%ProgramFiles%\\Game"
+                                 << "C:\\Program Files\\Game";
+        QTest::newRow("percent any case") << "%programfiles%"
+                                          << "C:\\Program Files";
+        QTest::newRow("name with parentheses") << "%ProgramFiles(x86)%\\Steam"
+                                               << "C:\\Program Files (x86)\\Steam";
+        QTest::newRow("unset stays") << "%NOPE%\\Game"
+                                     << "%NOPE%\\Game";
+        QTest::newRow("unclosed percent") << "50%off"
+                                          << "50%off";
+        QTest::newRow("double percent") << "100%%"
+                                        << "100%";
+        QTest::newRow("dollar") << "$ProgramFiles\\Game"
+                                << "C:\\Program Files\\Game";
+        QTest::newRow("dollar name stops at blank") << "$home x"
+                                                    << "C:\\Users\\me x";
+        QTest::newRow("braces") << "${HOME}\\x"
+                                << "C:\\Users\\me\\x";
+        QTest::newRow("braces unset") << "${NOPE}"
+                                      << "${NOPE}";
+        QTest::newRow("braces unclosed") << "${HOME"
+                                         << "${HOME";
+        QTest::newRow("dollar unset") << "$NOPE/x"
+                                      << "$NOPE/x";
+        QTest::newRow("double dollar") << "$$HOME"
+                                       << "$HOME";
+        QTest::newRow("quoted") << "'%HOME%' %HOME%"
+                                << "'%HOME%' C:\\Users\\me";
+        QTest::newRow("unclosed quote") << "x'%HOME%"
+                                        << "x'%HOME%";
     }
     void expandFull()
     {
@@ -171,7 +234,8 @@ private slots:
     void expandPercentOnly()
     {
         const auto env = lookupOf({{"ProgramFiles(x86)", "C:\\Program Files (x86)"}, {"X", "y"}});
-        QCOMPARE(q(winpath::expandPercent("%ProgramFiles(x86)%\\Steam", env)), QString("C:\\Program Files (x86)\\Steam"));
+        QCOMPARE(q(winpath::expandPercent("%ProgramFiles(x86)%\\Steam", env)),
+                 QString("C:\\Program Files (x86)\\Steam"));
         QCOMPARE(q(winpath::expandPercent("$X '%X%'", env)), QString("$X 'y'"));
     }
 
@@ -180,19 +244,32 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<bool>("match");
-        QTest::newRow("manifest") << "appmanifest_1245620.acf" << "appmanifest_*.acf" << true;
-        QTest::newRow("manifest capitals") << "APPMANIFEST_1.ACF" << "appmanifest_*.acf" << true;
-        QTest::newRow("star may be empty") << "appmanifest_.acf" << "appmanifest_*.acf" << true;
-        QTest::newRow("extension must end") << "appmanifest_1.acf.bak" << "appmanifest_*.acf" << false;
-        QTest::newRow("item") << "4C1F.item" << "*.item" << true;
-        QTest::newRow("item capitals") << "X.ITEM" << "*.item" << true;
-        QTest::newRow("no dot") << "item" << "*.item" << false;
-        QTest::newRow("question mark") << "abc" << "a?c" << true;
-        QTest::newRow("question mark needs one") << "ac" << "a?c" << false;
-        QTest::newRow("set") << "b1" << "[ab][0-9]" << true;
-        QTest::newRow("negated set") << "c1" << "[!ab]1" << true;
-        QTest::newRow("two stars") << "a.b.c" << "*.*.c" << true;
-        QTest::newRow("non-ASCII case") << "ÄPFEL.item" << "äpfel.*" << true;
+        QTest::newRow("manifest") << "appmanifest_1245620.acf"
+                                  << "appmanifest_*.acf" << true;
+        QTest::newRow("manifest capitals") << "APPMANIFEST_1.ACF"
+                                           << "appmanifest_*.acf" << true;
+        QTest::newRow("star may be empty") << "appmanifest_.acf"
+                                           << "appmanifest_*.acf" << true;
+        QTest::newRow("extension must end") << "appmanifest_1.acf.bak"
+                                            << "appmanifest_*.acf" << false;
+        QTest::newRow("item") << "4C1F.item"
+                              << "*.item" << true;
+        QTest::newRow("item capitals") << "X.ITEM"
+                                       << "*.item" << true;
+        QTest::newRow("no dot") << "item"
+                                << "*.item" << false;
+        QTest::newRow("question mark") << "abc"
+                                       << "a?c" << true;
+        QTest::newRow("question mark needs one") << "ac"
+                                                 << "a?c" << false;
+        QTest::newRow("set") << "b1"
+                             << "[ab][0-9]" << true;
+        QTest::newRow("negated set") << "c1"
+                                     << "[!ab]1" << true;
+        QTest::newRow("two stars") << "a.b.c"
+                                   << "*.*.c" << true;
+        QTest::newRow("non-ASCII case") << "ÄPFEL.item"
+                                        << "äpfel.*" << true;
     }
     void matchPattern()
     {

@@ -8,11 +8,11 @@
 #include "platform/testing/fake_platform_builder.h"
 #include "processes/process_manager_window.h"
 
-#include <QTableWidget>
 #include <QLabel>
+#include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <condition_variable>
 #include <functional>
@@ -27,7 +27,9 @@ using platform::ProcessInfo;
 // thread, and `hold()` keeps enumerations waiting until `release()`.
 class GatedProcessTable : public platform::ProcessTable {
 public:
-    explicit GatedProcessTable(std::shared_ptr<platform::testing::FakeProcessTable> inner) : m_inner(std::move(inner)) {}
+    explicit GatedProcessTable(std::shared_ptr<platform::testing::FakeProcessTable> inner) : m_inner(std::move(inner))
+    {
+    }
 
     std::function<void()> on_snapshot;
 

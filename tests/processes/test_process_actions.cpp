@@ -116,16 +116,19 @@ private slots:
         QTest::newRow("two in different tables") << "" << QList<int>{30, 60} << one << "";
         QTest::newRow("hidden plus visible") << "filter" << QList<int>{30, 31} << one << "";
         QTest::newRow("hidden alone, path with blanks") << "filter" << QList<int>{31} << opened << tool;
-        QTest::newRow("vanished") << "vanish" << QList<int>{30} << "Unable to open the file location: process 30 has ended"
+        QTest::newRow("vanished") << "vanish" << QList<int>{30}
+                                  << "Unable to open the file location: process 30 has ended"
                                   << "";
         QTest::newRow("denied path") << "deny" << QList<int>{30}
-                                     << "Unable to open the file location: access denied to process 30" << "";
+                                     << "Unable to open the file location: access denied to process 30"
+                                     << "";
         QTest::newRow("empty path") << "" << QList<int>{32}
                                     << "Unable to open the file location: the system gives no executable path for "
                                        "process 32"
                                     << "";
         QTest::newRow("no explorer") << "no explorer" << QList<int>{31}
-                                     << "Unable to open the file location: explorer.exe was not found" << "";
+                                     << "Unable to open the file location: explorer.exe was not found"
+                                     << "";
         QTest::newRow("reused pid") << "reuse" << QList<int>{31}
                                     << "Unable to open the file location: process 31 is no longer the listed process"
                                     << "";
@@ -183,8 +186,9 @@ private slots:
         QTest::newRow("ends in time") << "" << 1 << QStringList{"open 30", "terminate 30", "wait 30 2000"};
         QTest::newRow("ignores terminate")
             << "ignore" << 1 << QStringList{"open 30", "terminate 30", "wait 30 2000", "kill 30", "wait 30 1000"};
-        QTest::newRow("survives kill")
-            << "survive" << 0 << QStringList{"open 30", "terminate 30", "wait 30 2000", "kill 30", "wait 30 1000"};
+        QTest::newRow("survives kill") << "survive" << 0
+                                       << QStringList{"open 30", "terminate 30", "wait 30 2000", "kill 30",
+                                                      "wait 30 1000"};
         QTest::newRow("denied") << "deny" << 0 << QStringList{"open 30"};
         QTest::newRow("vanishes on open") << "vanish" << 0 << QStringList{"open 30"};
         QTest::newRow("pid replaced") << "reuse" << 0 << QStringList{"open 30"};

@@ -123,8 +123,9 @@ private slots:
     {
         const QString root_folder = dir.filePath("machine");
         QProcess seed;
-        seed.start("bash", {QString(ZARUZA_SOURCE_DIR) + "/tools/seed-sim-machine.sh", "--root", root_folder, "--bin",
-                            QCoreApplication::applicationDirPath()});
+        seed.start("bash",
+                   {QString(ZARUZA_SOURCE_DIR) + "/tools/seed-sim-machine.sh", "--root", root_folder, "--bin",
+                    QCoreApplication::applicationDirPath()});
         QVERIFY(seed.waitForFinished(30000));
         QVERIFY2(seed.exitCode() == 0, seed.readAllStandardError().constData());
         auto checked = platform::SimMachine::checkRoot(root_folder.toStdString());

@@ -37,16 +37,26 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("category");
         QTest::addColumn<bool>("is_protected");
-        QTest::newRow("listed name in capitals") << "STEAM.EXE" << "Protected" << true;
-        QTest::newRow("gaming word") << "steamwebhelper.exe" << "Gaming" << false;
-        QTest::newRow("prefix whatever follows") << "nvim.exe" << "Protected" << true;
-        QTest::newRow("later prefix") << "IntelliJ.exe" << "Protected" << true;
-        QTest::newRow("anti-cheat word inside a word") << "beacon.exe" << "Gaming" << false;
-        QTest::newRow("listed before its gaming word") << "gameinputsvc.exe" << "Protected" << true;
-        QTest::newRow("prefix only at the start") << "myvgc.exe" << "Gaming" << false;
-        QTest::newRow("no word") << "notepad.exe" << "User App" << false;
-        QTest::newRow("listed without extension") << "System" << "Protected" << true;
-        QTest::newRow("empty") << "" << "User App" << false;
+        QTest::newRow("listed name in capitals") << "STEAM.EXE"
+                                                 << "Protected" << true;
+        QTest::newRow("gaming word") << "steamwebhelper.exe"
+                                     << "Gaming" << false;
+        QTest::newRow("prefix whatever follows") << "nvim.exe"
+                                                 << "Protected" << true;
+        QTest::newRow("later prefix") << "IntelliJ.exe"
+                                      << "Protected" << true;
+        QTest::newRow("anti-cheat word inside a word") << "beacon.exe"
+                                                       << "Gaming" << false;
+        QTest::newRow("listed before its gaming word") << "gameinputsvc.exe"
+                                                       << "Protected" << true;
+        QTest::newRow("prefix only at the start") << "myvgc.exe"
+                                                  << "Gaming" << false;
+        QTest::newRow("no word") << "notepad.exe"
+                                 << "User App" << false;
+        QTest::newRow("listed without extension") << "System"
+                                                  << "Protected" << true;
+        QTest::newRow("empty") << ""
+                               << "User App" << false;
         QTest::newRow("null") << QString() << "User App" << false;
     }
 
@@ -141,8 +151,8 @@ private slots:
     void consoles_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<double>("age");          // < 0: no creation time
-        QTest::addColumn<QList<int>>("chain");    // parent, grandparent, ...; the last is not a process
+        QTest::addColumn<double>("age");  // < 0: no creation time
+        QTest::addColumn<QList<int>>("chain");  // parent, grandparent, ...; the last is not a process
         QTest::addColumn<bool>("listed");
         const int own = kOwnPid;
         QTest::newRow("young") << "conhost.exe" << 0.5 << QList<int>{999} << false;
@@ -150,10 +160,10 @@ private slots:
         QTest::newRow("no creation time") << "conhost.exe" << -1.0 << QList<int>{999} << false;
         QTest::newRow("child of the program") << "cmd.exe" << 2.0 << QList<int>{own} << false;
         QTest::newRow("grandchild, capitals") << "CMD.EXE" << 2.0 << QList<int>{501, own} << false;
-        QTest::newRow("seventh ancestor") << "conhost.exe" << 2.0 << QList<int>{501, 502, 503, 504, 505, 506, own}
-                                          << false;
-        QTest::newRow("eighth ancestor") << "conhost.exe" << 2.0
-                                         << QList<int>{501, 502, 503, 504, 505, 506, 507, own} << true;
+        QTest::newRow("seventh ancestor")
+            << "conhost.exe" << 2.0 << QList<int>{501, 502, 503, 504, 505, 506, own} << false;
+        QTest::newRow("eighth ancestor") << "conhost.exe" << 2.0 << QList<int>{501, 502, 503, 504, 505, 506, 507, own}
+                                         << true;
         QTest::newRow("vanished parent") << "cmd.exe" << 2.0 << QList<int>{501} << true;
         QTest::newRow("other names are never walked") << "bash.exe" << 0.1 << QList<int>{own} << true;
     }

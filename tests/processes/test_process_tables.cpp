@@ -15,7 +15,10 @@ class TestProcessTables : public QObject {
     QTemporaryDir dir;
     std::unique_ptr<FakeMachine> machine;
 
-    static QTableWidget* table(ProcessManagerWindow& w, const char* key) { return w.table_for(QString::fromLatin1(key)); }
+    static QTableWidget* table(ProcessManagerWindow& w, const char* key)
+    {
+        return w.table_for(QString::fromLatin1(key));
+    }
 
     static void tick(ProcessManagerWindow& w, const char* key, quint32 pid)
     {
@@ -50,7 +53,8 @@ private slots:
         // A late arrival goes to the end even though it sorts first; a renamed process
         // keeps its row; a vanished one loses it.
         tick(*w, "User App", 40);
-        w->_apply_snapshot({entry(40, "B2.exe"), entry(30, "A.exe"), entry(70, "0first.exe"), entry(10, "svchost.exe")});
+        w->_apply_snapshot(
+            {entry(40, "B2.exe"), entry(30, "A.exe"), entry(70, "0first.exe"), entry(10, "svchost.exe")});
         QCOMPARE(row_names(table(*w, "User App")), (QStringList{"A.exe", "B2.exe", "0first.exe"}));
         QCOMPARE(row_names(table(*w, "Gaming")), QStringList{});
         QCOMPARE(w->_selected, QSet<quint32>{40});
@@ -90,11 +94,16 @@ private slots:
         QTest::addColumn<double>("rss");
         QTest::addColumn<QString>("cpu_text");
         QTest::addColumn<QString>("ram_text");
-        QTest::newRow("zero") << 0.0 << 0.5 << "0.0%" << "0 MB";
-        QTest::newRow("halves to even") << 0.25 << 2.5 << "0.2%" << "2 MB";
-        QTest::newRow("below the switch") << 3.14159 << 1023.6 << "3.1%" << "1024 MB";
-        QTest::newRow("at the switch") << 100.0 << 1024.0 << "100.0%" << "1.0 GB";
-        QTest::newRow("gigabytes rounded") << 12.35 << 2047.99 << "12.3%" << "2.0 GB";
+        QTest::newRow("zero") << 0.0 << 0.5 << "0.0%"
+                              << "0 MB";
+        QTest::newRow("halves to even") << 0.25 << 2.5 << "0.2%"
+                                        << "2 MB";
+        QTest::newRow("below the switch") << 3.14159 << 1023.6 << "3.1%"
+                                          << "1024 MB";
+        QTest::newRow("at the switch") << 100.0 << 1024.0 << "100.0%"
+                                       << "1.0 GB";
+        QTest::newRow("gigabytes rounded") << 12.35 << 2047.99 << "12.3%"
+                                           << "2.0 GB";
     }
 
     void figures()

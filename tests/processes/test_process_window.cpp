@@ -40,7 +40,7 @@ private slots:
         QVERIFY(old->_scan_busy);
 
         old->close();
-        QVERIFY(!old->isVisible());      // hidden at once
+        QVERIFY(!old->isVisible());  // hidden at once
         QVERIFY(!main->process_window);  // forgotten by the main window
         QVERIFY(!old->timer->isActive());
         main->open_process_window();
@@ -137,9 +137,11 @@ private slots:
                                 "QWidget { font-family: '%2'; }"
                                 "QFrame#processColumn { background: %3; border: 1px solid %4; border-radius: 9px; }")
                      .arg(c.window, family, c.card, c.border));
-        QVERIFY(w->table_for("Protected")->styleSheet().contains(
-            "QHeaderView::section { background: transparent; color: " + c.muted +
-            "; border: none; padding: 4px 5px; font-weight: 600; font-size: 8pt; font-family: '" + family + "'; }"));
+        QVERIFY(w->table_for("Protected")
+                    ->styleSheet()
+                    .contains("QHeaderView::section { background: transparent; color: " + c.muted
+                              + "; border: none; padding: 4px 5px; font-weight: 600; font-size: 8pt; font-family: '"
+                              + family + "'; }"));
         // Built as laid out: names, sections and the fixed header widths.
         QCOMPARE(w->centralWidget()->objectName(), QStringLiteral("processRoot"));
         QCOMPARE(w->findChildren<QFrame*>("processColumn").size(), 3);
@@ -174,7 +176,8 @@ private slots:
         page.apply(copy ? copied : THEMES().at(theme), TEXTS().at(QStringLiteral("eng")));
         QVERIFY(page.open_btn->styleSheet().contains("background: " + background + "; color: " + text + ";"));
         QCOMPARE(page.open_btn->text(), QStringLiteral("OPEN PROCESS MANAGER"));
-        QCOMPARE(page.subtitle->text(), QStringLiteral("Quickly manage active processes without replacing Task Manager."));
+        QCOMPARE(page.subtitle->text(),
+                 QStringLiteral("Quickly manage active processes without replacing Task Manager."));
         QTest::mouseClick(page.open_btn, Qt::LeftButton);
         QTest::mouseClick(page.open_btn, Qt::LeftButton);
         QCOMPARE(opened, 2);

@@ -58,8 +58,7 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     volatile unsigned long long spin = 0;
     for (;;) {
-        if (exitAfterMs >= 0 &&
-            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(exitAfterMs))
+        if (exitAfterMs >= 0 && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(exitAfterMs))
             return exitCode;
         if (busy) {
             for (int k = 0; k < 1000000; ++k)

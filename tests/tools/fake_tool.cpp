@@ -166,7 +166,8 @@ Answer powercfg(const std::vector<std::string>& args, bool denied, const std::st
     }
     if (args.size() == 2 && lower(args[0]) == "/setactive") {
         if (denied)
-            return {"", "Unable to perform operation. An unexpected error (0x5) has occurred: Access is denied.\r\n", 1};
+            return {"", "Unable to perform operation. An unexpected error (0x5) has occurred: Access is denied.\r\n",
+                    1};
         const std::string target = lower(args[1]);
         std::string guid;
         if (target == "scheme_min" && schemeMin == "unchanged")
@@ -242,9 +243,9 @@ Answer netsh(const std::vector<std::string>& args, bool denied)
             const auto eq = low[i].find('=');
             const std::string key = low[i].substr(0, eq);
             const std::string value = eq == std::string::npos ? "" : low[i].substr(eq + 1);
-            if (key == "autotuninglevel" &&
-                (value == "disabled" || value == "highlyrestricted" || value == "restricted" || value == "normal" ||
-                 value == "experimental"))
+            if (key == "autotuninglevel"
+                && (value == "disabled" || value == "highlyrestricted" || value == "restricted" || value == "normal"
+                    || value == "experimental"))
                 newLevel = value;
             else if (key == "rss" && (value == "enabled" || value == "disabled"))
                 newRss = value;

@@ -13,7 +13,8 @@ Q_DECLARE_METATYPE(const ThemeColors*)
 
 namespace {
 // Outlives every widget that refers to it: equal to the light table, but not that table.
-const ThemeColors& light_copy() {
+const ThemeColors& light_copy()
+{
     static const ThemeColors copy = THEMES().light;
     return copy;
 }
@@ -25,7 +26,8 @@ class TestBrand : public QObject {
 private slots:
     void initTestCase() { assets = std::make_unique<kit_fixture::Assets>(); }
 
-    void fixed_sizes_data() {
+    void fixed_sizes_data()
+    {
         QTest::addColumn<bool>("large");
         QTest::addColumn<int>("min_width");
         QTest::addColumn<int>("height");
@@ -33,7 +35,8 @@ private slots:
         QTest::newRow("large") << true << 118 << 45;
     }
 
-    void fixed_sizes() {
+    void fixed_sizes()
+    {
         QFETCH(bool, large);
         QFETCH(int, min_width);
         QFETCH(int, height);
@@ -47,7 +50,8 @@ private slots:
         QCOMPARE(wordmark.text(), QStringLiteral("ZARUZA"));
     }
 
-    void fill_colour_data() {
+    void fill_colour_data()
+    {
         QTest::addColumn<const ThemeColors*>("table");
         QTest::addColumn<QString>("expected");
         QTest::newRow("no theme yet") << static_cast<const ThemeColors*>(nullptr) << "#FFFFFF";
@@ -57,7 +61,8 @@ private slots:
         QTest::newRow("copy of light") << &light_copy() << "#FFFFFF";
     }
 
-    void fill_colour() {
+    void fill_colour()
+    {
         QFETCH(const ThemeColors*, table);
         QFETCH(QString, expected);
         BrandWordmark wordmark;
@@ -75,7 +80,8 @@ private slots:
         QCOMPARE(image.pixelColor(195, 20).alpha(), 0);
     }
 
-    void target_rect_data() {
+    void target_rect_data()
+    {
         QTest::addColumn<QRectF>("view_box");
         QTest::addColumn<QSize>("widget");
         QTest::addColumn<QRectF>("expected");
@@ -85,7 +91,8 @@ private slots:
         QTest::newRow("offset view box") << QRectF(5, 5, 50, 50) << QSize(44, 24) << QRectF(12, 2, 20, 20);
     }
 
-    void target_rect() {
+    void target_rect()
+    {
         QFETCH(QRectF, view_box);
         QFETCH(QSize, widget);
         QFETCH(QRectF, expected);
@@ -97,7 +104,8 @@ private slots:
         QCOMPARE(rect->height(), expected.height());
     }
 
-    void target_rect_without_area_data() {
+    void target_rect_without_area_data()
+    {
         QTest::addColumn<QRectF>("view_box");
         QTest::newRow("zero width") << QRectF(0, 0, 0, 20);
         QTest::newRow("zero height") << QRectF(0, 0, 100, 0);
@@ -105,12 +113,14 @@ private slots:
         QTest::newRow("negative") << QRectF(0, 0, -10, 20);
     }
 
-    void target_rect_without_area() {
+    void target_rect_without_area()
+    {
         QFETCH(QRectF, view_box);
         QVERIFY(!BrandWordmark::target_rect(view_box, QSize(200, 40)).has_value());
     }
 
-    void broken_wordmark_files_paint_nothing_data() {
+    void broken_wordmark_files_paint_nothing_data()
+    {
         QTest::addColumn<QString>("content");  // empty: no file at all
         QTest::newRow("missing") << QString();
         QTest::newRow("zero-width view box")
@@ -119,7 +129,8 @@ private slots:
         QTest::newRow("not svg") << QStringLiteral("plain text");
     }
 
-    void broken_wordmark_files_paint_nothing() {
+    void broken_wordmark_files_paint_nothing()
+    {
         QFETCH(QString, content);
         kit_fixture::Assets broken(false);
         if (!content.isEmpty())
@@ -134,7 +145,8 @@ private slots:
         assets = std::make_unique<kit_fixture::Assets>();  // back to the good folder
     }
 
-    void logo_widget_layout_and_theme() {
+    void logo_widget_layout_and_theme()
+    {
         LogoWidget logo;
         QCOMPARE(logo.maximumHeight(), 54);
         QVERIFY(logo.wordmark);
@@ -154,7 +166,8 @@ private slots:
         QCOMPARE(label->pixmap().cacheKey(), before.cacheKey());
     }
 
-    void logo_widget_without_logo_file_still_builds() {
+    void logo_widget_without_logo_file_still_builds()
+    {
         kit_fixture::Assets broken(false);
         LogoWidget logo;
         auto* label = logo.findChild<QLabel*>();
@@ -164,7 +177,8 @@ private slots:
         assets = std::make_unique<kit_fixture::Assets>();
     }
 
-    void logo_widget_mirrors_in_right_to_left() {
+    void logo_widget_mirrors_in_right_to_left()
+    {
         LogoWidget logo;
         logo.setLayoutDirection(Qt::RightToLeft);
         logo.resize(220, 54);

@@ -1,9 +1,9 @@
 #include "core/fonts.h"
-#include "widgets/widget_fonts.h"
 #include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
 #include "widgets/themed_check_indicator.h"
 #include "widgets/themed_radio_button.h"
+#include "widgets/widget_fonts.h"
 
 #include <QImage>
 #include <QLabel>

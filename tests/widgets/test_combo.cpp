@@ -24,10 +24,7 @@ void fill(ZaruzaComboBox& combo, int rows, int row_height)
 
 QWidget* container_of(ZaruzaComboBox& combo) { return combo.view()->window(); }
 
-int room_height()
-{
-    return QGuiApplication::primaryScreen()->availableGeometry().height();
-}
+int room_height() { return QGuiApplication::primaryScreen()->availableGeometry().height(); }
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "core/fonts.h"
-#include "widgets/widget_fonts.h"
 #include "core/ui_scale.h"
+#include "widgets/widget_fonts.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -56,11 +56,16 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("family");
         QTest::addColumn<Qt::LayoutDirection>("direction");
-        QTest::newRow("ara") << "ara" << "Cairo" << Qt::RightToLeft;
-        QTest::newRow("eng") << "eng" << "Segoe UI" << Qt::LeftToRight;
-        QTest::newRow("ita") << "ita" << "Segoe UI" << Qt::LeftToRight;
-        QTest::newRow("unknown") << "xyz" << "Segoe UI" << Qt::LeftToRight;
-        QTest::newRow("ARA is not ara") << "ARA" << "Segoe UI" << Qt::LeftToRight;
+        QTest::newRow("ara") << "ara"
+                             << "Cairo" << Qt::RightToLeft;
+        QTest::newRow("eng") << "eng"
+                             << "Segoe UI" << Qt::LeftToRight;
+        QTest::newRow("ita") << "ita"
+                             << "Segoe UI" << Qt::LeftToRight;
+        QTest::newRow("unknown") << "xyz"
+                                 << "Segoe UI" << Qt::LeftToRight;
+        QTest::newRow("ARA is not ara") << "ARA"
+                                        << "Segoe UI" << Qt::LeftToRight;
     }
 
     void family_for_language()

@@ -102,14 +102,28 @@ void TestGauge::arc_colour_data()
     QTest::addColumn<QString>("theme");
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("right");  // colour key expected on the ring's right side
-    QTest::addColumn<QString>("left");   // and on its left side
-    QTest::newRow("storage light") << "Storage" << "light" << 100 << "storage" << "storage";
-    QTest::newRow("storage dark") << "Storage" << "dark" << 100 << "storage" << "storage";
-    QTest::newRow("lower-case storage") << "storage" << "light" << 100 << "ring" << "ring";
-    QTest::newRow("gpu signature") << "GPU" << "signature" << 100 << "ring" << "ring";
-    QTest::newRow("half runs clockwise") << "CPU" << "dark" << 50 << "ring" << "ring_bg";
-    QTest::newRow("zero shows track") << "CPU" << "dark" << 0 << "ring_bg" << "ring_bg";
-    QTest::newRow("clamped under shows track") << "Storage" << "light" << -5 << "ring_bg" << "ring_bg";
+    QTest::addColumn<QString>("left");  // and on its left side
+    QTest::newRow("storage light") << "Storage"
+                                   << "light" << 100 << "storage"
+                                   << "storage";
+    QTest::newRow("storage dark") << "Storage"
+                                  << "dark" << 100 << "storage"
+                                  << "storage";
+    QTest::newRow("lower-case storage") << "storage"
+                                        << "light" << 100 << "ring"
+                                        << "ring";
+    QTest::newRow("gpu signature") << "GPU"
+                                   << "signature" << 100 << "ring"
+                                   << "ring";
+    QTest::newRow("half runs clockwise") << "CPU"
+                                         << "dark" << 50 << "ring"
+                                         << "ring_bg";
+    QTest::newRow("zero shows track") << "CPU"
+                                      << "dark" << 0 << "ring_bg"
+                                      << "ring_bg";
+    QTest::newRow("clamped under shows track") << "Storage"
+                                               << "light" << -5 << "ring_bg"
+                                               << "ring_bg";
 }
 
 void TestGauge::arc_colour()

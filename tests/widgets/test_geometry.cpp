@@ -1,5 +1,5 @@
-#include "widgets/geometry.h"
 #include "core/ui_scale.h"
+#include "widgets/geometry.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -94,11 +94,11 @@ private slots:
         QTest::addColumn<QSize>("bounded_max");
         QTest::addColumn<QSize>("root_max");
 
-        QTest::newRow("compact") << 0.9 << QMargins(4, 14, 4, 14) << 9 << QMargins(14, 4, 0, 0) << QSize(28, 29) << QSize(27, 27)
-                                 << QSize(45, 0) << QSize(90, NO_MAX) << QSize(900, 720);
+        QTest::newRow("compact") << 0.9 << QMargins(4, 14, 4, 14) << 9 << QMargins(14, 4, 0, 0) << QSize(28, 29)
+                                 << QSize(27, 27) << QSize(45, 0) << QSize(90, NO_MAX) << QSize(900, 720);
         // 30 x 1.15 = 34.5 goes to the even 34; 50 x 1.15 is 57.49999999999999 in doubles.
-        QTest::newRow("large") << 1.15 << QMargins(6, 17, 6, 17) << 12 << QMargins(17, 6, 0, 0) << QSize(36, 37) << QSize(34, 34)
-                               << QSize(57, 0) << QSize(115, NO_MAX) << QSize(1150, 920);
+        QTest::newRow("large") << 1.15 << QMargins(6, 17, 6, 17) << 12 << QMargins(17, 6, 0, 0) << QSize(36, 37)
+                               << QSize(34, 34) << QSize(57, 0) << QSize(115, NO_MAX) << QSize(1150, 920);
     }
 
     void scales_once()

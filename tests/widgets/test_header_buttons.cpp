@@ -17,11 +17,13 @@ namespace {
 QString icon_centre(const QIcon& icon) { return kit_fixture::centre_name(icon.pixmap(QSize(32, 32))); }
 
 // The flag on the 50 x 30 face sits in (7, 7, 23, 15).
-QString face_flag(const QToolButton& button) {
+QString face_flag(const QToolButton& button)
+{
     return kit_fixture::pixel_name(button.icon().pixmap(QSize(50, 30)).toImage(), 18, 14);
 }
 
-int direct_menus(const QObject& owner) {
+int direct_menus(const QObject& owner)
+{
     return int(owner.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly).size());
 }
 
@@ -35,7 +37,8 @@ class TestHeaderButtons : public QObject {
 private slots:
     void initTestCase() { assets = std::make_unique<kit_fixture::Assets>(); }
 
-    void theme_button_before_apply() {
+    void theme_button_before_apply()
+    {
         ThemeButton button(QStringLiteral("dark"));
         QVERIFY(button.isCheckable());
         QCOMPARE(button.size(), QSize(31, 32));
@@ -43,21 +46,30 @@ private slots:
         QVERIFY(button.styleSheet().isEmpty());
     }
 
-    void theme_button_icon_colour_data() {
+    void theme_button_icon_colour_data()
+    {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("theme");
         QTest::addColumn<bool>("selected");
         QTest::addColumn<QString>("key");
-        QTest::newRow("signature selected") << "signature" << "signature" << true << "green";
-        QTest::newRow("signature not selected") << "signature" << "signature" << false << "icon";
-        QTest::newRow("sun selected on signature") << "light" << "signature" << true << "icon";
-        QTest::newRow("sun selected on light") << "light" << "light" << true << "icon";
-        QTest::newRow("moon selected on dark") << "dark" << "dark" << true << "icon";
-        QTest::newRow("moon on light") << "dark" << "light" << false << "icon";
-        QTest::newRow("lightning on dark") << "signature" << "dark" << false << "icon";
+        QTest::newRow("signature selected") << "signature"
+                                            << "signature" << true << "green";
+        QTest::newRow("signature not selected") << "signature"
+                                                << "signature" << false << "icon";
+        QTest::newRow("sun selected on signature") << "light"
+                                                   << "signature" << true << "icon";
+        QTest::newRow("sun selected on light") << "light"
+                                               << "light" << true << "icon";
+        QTest::newRow("moon selected on dark") << "dark"
+                                               << "dark" << true << "icon";
+        QTest::newRow("moon on light") << "dark"
+                                       << "light" << false << "icon";
+        QTest::newRow("lightning on dark") << "signature"
+                                           << "dark" << false << "icon";
     }
 
-    void theme_button_icon_colour() {
+    void theme_button_icon_colour()
+    {
         QFETCH(QString, kind);
         QFETCH(QString, theme);
         QFETCH(bool, selected);
@@ -74,7 +86,8 @@ private slots:
         QVERIFY(button.styleSheet().contains(colors.border_strong));
     }
 
-    void theme_button_unknown_kind_changes_nothing() {
+    void theme_button_unknown_kind_changes_nothing()
+    {
         ThemeButton button(QStringLiteral("sepia"));
         button.setChecked(true);
         QVERIFY(!button.apply(THEMES().light, false));
@@ -83,7 +96,8 @@ private slots:
         QVERIFY(button.styleSheet().isEmpty());
     }
 
-    void language_button_before_apply() {
+    void language_button_before_apply()
+    {
         LanguageButton button;
         QCOMPARE(button.lang, QStringLiteral("ita"));
         QCOMPARE(button.size(), QSize(50, 30));
@@ -93,16 +107,22 @@ private slots:
         QVERIFY(!button.menu());
     }
 
-    void language_menu_lists_seven_languages_data() {
+    void language_menu_lists_seven_languages_data()
+    {
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("flag");
-        QTest::newRow("arabic") << "ara" << "ara";
-        QTest::newRow("german") << "deu" << "deu";
-        QTest::newRow("unknown code") << "xyz" << "eng";
-        QTest::newRow("path-like code") << "../../etc" << "eng";
+        QTest::newRow("arabic") << "ara"
+                                << "ara";
+        QTest::newRow("german") << "deu"
+                                << "deu";
+        QTest::newRow("unknown code") << "xyz"
+                                      << "eng";
+        QTest::newRow("path-like code") << "../../etc"
+                                        << "eng";
     }
 
-    void language_menu_lists_seven_languages() {
+    void language_menu_lists_seven_languages()
+    {
         QFETCH(QString, lang);
         QFETCH(QString, flag);
 
@@ -129,7 +149,8 @@ private slots:
         QCOMPARE(called, QStringList({"ita", "eng", "spa", "fra", "deu", "ara", "rus"}));
     }
 
-    void reapply_from_inside_the_delivery() {
+    void reapply_from_inside_the_delivery()
+    {
         LanguageButton button;
         LanguageButton::Callback set_lang;
         QStringList called;
@@ -163,7 +184,8 @@ private slots:
         QCOMPARE(direct_menus(button), 1);
     }
 
-    void repeated_applies_keep_one_menu() {
+    void repeated_applies_keep_one_menu()
+    {
         LanguageButton button;
         const QStringList& codes = TextTables::codes();
         for (int i = 0; i < 200; ++i)

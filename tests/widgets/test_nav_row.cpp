@@ -1,12 +1,12 @@
 #include "kit_asset_fixture.h"
 
 #include "core/fonts.h"
-#include "widgets/widget_fonts.h"
 #include "core/icons.h"
 #include "core/paths.h"
 #include "core/ui_scale.h"
 #include "widgets/icon_label.h"
 #include "widgets/sidebar_nav_row.h"
+#include "widgets/widget_fonts.h"
 
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
@@ -25,24 +25,28 @@ public:
     int presses = 0;
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override {
+    void mousePressEvent(QMouseEvent* event) override
+    {
         ++presses;
         event->accept();
     }
 };
 
-void send_press(QWidget* target, Qt::MouseButton button) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 10), target->mapToGlobal(QPointF(20, 10)), button,
-                      button, Qt::NoModifier);
+void send_press(QWidget* target, Qt::MouseButton button)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 10), target->mapToGlobal(QPointF(20, 10)), button, button,
+                      Qt::NoModifier);
     QApplication::sendEvent(target, &press);
 }
 
-void send_enter(QWidget* target) {
+void send_enter(QWidget* target)
+{
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)));
     QApplication::sendEvent(target, &enter);
 }
 
-void send_leave(QWidget* target) {
+void send_leave(QWidget* target)
+{
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(target, &leave);
 }
@@ -54,12 +58,14 @@ class TestNavRow : public QObject {
 
 private slots:
     void initTestCase() { assets = std::make_unique<kit_fixture::Assets>(); }
-    void cleanup() {
+    void cleanup()
+    {
         set_ui_scale_mode(QStringLiteral("standard"));
         apply_language_direction(QStringLiteral("ita"));
     }
 
-    void icon_label_defaults_and_recolour() {
+    void icon_label_defaults_and_recolour()
+    {
         IconLabel label(icon_path(QStringLiteral("home.svg")));
         QCOMPARE(label.size(), QSize(24, 24));
         QCOMPARE(label.icon_size, 24);
@@ -72,7 +78,8 @@ private slots:
         QCOMPARE(kit_fixture::centre_name(label.pixmap()), QStringLiteral("#425A7C"));
     }
 
-    void icon_label_missing_file_keeps_previous_picture() {
+    void icon_label_missing_file_keeps_previous_picture()
+    {
         const QString file = assets->path() + QStringLiteral("/assets/icons/health.svg");
         QVERIFY(kit_fixture::write(file, kit_fixture::rect_svg(10, 10)));
         IconLabel label(file, 20, QStringLiteral("#00C979"));
@@ -87,7 +94,8 @@ private slots:
         QVERIFY(missing.pixmap().isNull());
     }
 
-    void row_fixed_settings() {
+    void row_fixed_settings()
+    {
         SidebarNavRow row(QStringLiteral("home"), {});
         QCOMPARE(row.objectName(), QStringLiteral("navButton"));
         QCOMPARE(row.textLabel()->objectName(), QStringLiteral("navText"));
@@ -100,7 +108,8 @@ private slots:
         QCOMPARE(row.breathing()->keyValueAt(0.5).toDouble(), 0.72);
     }
 
-    void press_calls_back_on_left_button_only_data() {
+    void press_calls_back_on_left_button_only_data()
+    {
         QTest::addColumn<Qt::MouseButton>("button");
         QTest::addColumn<int>("calls");
         QTest::newRow("left") << Qt::LeftButton << 1;
@@ -108,13 +117,15 @@ private slots:
         QTest::newRow("middle") << Qt::MiddleButton << 0;
     }
 
-    void press_calls_back_on_left_button_only() {
+    void press_calls_back_on_left_button_only()
+    {
         QFETCH(Qt::MouseButton, button);
         QFETCH(int, calls);
 
         PressCounter parent;
         QStringList keys;
-        auto* row = new SidebarNavRow(QStringLiteral("cleaner"), [&](const QString& key) { keys << key; }, &parent);
+        auto* row = new SidebarNavRow(
+            QStringLiteral("cleaner"), [&](const QString& key) { keys << key; }, &parent);
 
         send_press(row, button);
         QCOMPARE(keys.size(), calls);
@@ -124,14 +135,16 @@ private slots:
         QCOMPARE(parent.presses, 1);
     }
 
-    void press_without_callback_does_nothing() {
+    void press_without_callback_does_nothing()
+    {
         PressCounter parent;
         auto* row = new SidebarNavRow(QStringLiteral("home"), {}, &parent);
         send_press(row, Qt::LeftButton);
         QCOMPARE(parent.presses, 1);
     }
 
-    void breathing_runs_while_hovered_and_resets_on_leave() {
+    void breathing_runs_while_hovered_and_resets_on_leave()
+    {
         SidebarNavRow row(QStringLiteral("boost"), {});
         row.resize(200, 38);
         row.show();
@@ -152,21 +165,28 @@ private slots:
         }
     }
 
-    void selected_font_data() {
+    void selected_font_data()
+    {
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("scale");
         QTest::addColumn<bool>("selected");
         QTest::addColumn<QString>("family");
         QTest::addColumn<double>("points");
         QTest::addColumn<int>("weight");
-        QTest::newRow("arabic large selected") << "ara" << "large" << true << "Cairo" << 10.35 << int(QFont::Bold);
-        QTest::newRow("arabic compact") << "ara" << "compact" << false << "Cairo" << 8.1 << int(QFont::Normal);
-        QTest::newRow("arabic standard") << "ara" << "standard" << true << "Cairo" << 9.0 << int(QFont::Bold);
-        QTest::newRow("english large selected") << "eng" << "large" << true << "Segoe UI" << 9.0 << int(QFont::Bold);
-        QTest::newRow("italian compact") << "ita" << "compact" << false << "Segoe UI" << 9.0 << int(QFont::Normal);
+        QTest::newRow("arabic large selected") << "ara"
+                                               << "large" << true << "Cairo" << 10.35 << int(QFont::Bold);
+        QTest::newRow("arabic compact") << "ara"
+                                        << "compact" << false << "Cairo" << 8.1 << int(QFont::Normal);
+        QTest::newRow("arabic standard") << "ara"
+                                         << "standard" << true << "Cairo" << 9.0 << int(QFont::Bold);
+        QTest::newRow("english large selected") << "eng"
+                                                << "large" << true << "Segoe UI" << 9.0 << int(QFont::Bold);
+        QTest::newRow("italian compact") << "ita"
+                                         << "compact" << false << "Segoe UI" << 9.0 << int(QFont::Normal);
     }
 
-    void selected_font() {
+    void selected_font()
+    {
         QFETCH(QString, lang);
         QFETCH(QString, scale);
         QFETCH(bool, selected);
@@ -185,7 +205,8 @@ private slots:
         QCOMPARE(int(font.weight()), weight);
     }
 
-    void icon_sizes() {
+    void icon_sizes()
+    {
         SidebarNavRow row(QStringLiteral("home"), {});
         row.setIconSize(QSize(24, 24));  // before any icon: only the label
         QCOMPARE(row.iconLabel()->size(), QSize(24, 24));

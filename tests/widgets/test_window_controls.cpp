@@ -18,13 +18,15 @@ public:
     int close_requests = 0;
 
 protected:
-    void closeEvent(QCloseEvent* event) override {
+    void closeEvent(QCloseEvent* event) override
+    {
         ++close_requests;
         event->accept();
     }
 };
 
-QString icon_colour(const QToolButton* button) {
+QString icon_colour(const QToolButton* button)
+{
     return kit_fixture::centre_name(button->icon().pixmap(QSize(32, 32)));
 }
 
@@ -36,9 +38,11 @@ class TestWindowControls : public QObject {
 private slots:
     void initTestCase() { assets = std::make_unique<kit_fixture::Assets>(); }
 
-    void buttons_and_layout() {
+    void buttons_and_layout()
+    {
         FakeWindow window;
-        WindowControls controls(&window, [&] { return window.theme; }, &window);
+        WindowControls controls(
+            &window, [&] { return window.theme; }, &window);
         QCOMPARE(controls.objectName(), QStringLiteral("windowControls"));
         QCOMPARE(controls.buttons, QList<QToolButton*>({controls.min_btn, controls.max_btn, controls.close_btn}));
         for (QToolButton* button : controls.buttons) {
@@ -49,24 +53,37 @@ private slots:
         }
     }
 
-    void theme_colours_data() {
+    void theme_colours_data()
+    {
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QString>("hover");
-        QTest::newRow("light") << "light" << "#425A7C" << "#D9EAFB";
-        QTest::newRow("dark") << "dark" << "#D5E0EC" << "#354A63";
-        QTest::newRow("signature") << "signature" << "#4CFB77" << "#352066";
-        QTest::newRow("unknown falls back to light") << "sepia" << "#425A7C" << "#D9EAFB";
-        QTest::newRow("empty falls back to light") << "" << "#425A7C" << "#D9EAFB";
+        QTest::newRow("light") << "light"
+                               << "#425A7C"
+                               << "#D9EAFB";
+        QTest::newRow("dark") << "dark"
+                              << "#D5E0EC"
+                              << "#354A63";
+        QTest::newRow("signature") << "signature"
+                                   << "#4CFB77"
+                                   << "#352066";
+        QTest::newRow("unknown falls back to light") << "sepia"
+                                                     << "#425A7C"
+                                                     << "#D9EAFB";
+        QTest::newRow("empty falls back to light") << ""
+                                                   << "#425A7C"
+                                                   << "#D9EAFB";
     }
 
-    void theme_colours() {
+    void theme_colours()
+    {
         QFETCH(QString, theme);
         QFETCH(QString, icon);
         QFETCH(QString, hover);
         FakeWindow window;
         window.theme = theme;
-        WindowControls controls(&window, [&] { return window.theme; }, &window);
+        WindowControls controls(
+            &window, [&] { return window.theme; }, &window);
         for (QToolButton* button : controls.buttons)
             QCOMPARE(icon_colour(button), icon);
         QCOMPARE(controls.styleSheet(),
@@ -75,9 +92,11 @@ private slots:
                      .arg(hover));
     }
 
-    void maximise_toggles_and_follows_the_theme() {
+    void maximise_toggles_and_follows_the_theme()
+    {
         FakeWindow window;
-        WindowControls controls(&window, [&] { return window.theme; }, &window);
+        WindowControls controls(
+            &window, [&] { return window.theme; }, &window);
         window.resize(400, 300);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -93,9 +112,11 @@ private slots:
         QCOMPARE(icon_colour(controls.min_btn), QStringLiteral("#D5E0EC"));
     }
 
-    void minimise_and_close_act_on_the_window() {
+    void minimise_and_close_act_on_the_window()
+    {
         FakeWindow window;
-        WindowControls controls(&window, [&] { return window.theme; }, &window);
+        WindowControls controls(
+            &window, [&] { return window.theme; }, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -107,7 +128,8 @@ private slots:
         QVERIFY(!window.isVisible());
     }
 
-    void works_without_a_theme_source() {
+    void works_without_a_theme_source()
+    {
         QWidget window;
         WindowControls controls(&window, {}, &window);
         QCOMPARE(icon_colour(controls.max_btn), QStringLiteral("#425A7C"));

@@ -11,11 +11,11 @@
 namespace zaruza::platform {
 
 struct SpawnRequest {
-    std::string hostProgram;             // absolute host path
-    std::vector<std::string> argv;       // argv[0] included
-    std::string hostWorkingDirectory;    // empty: the program's current folder
+    std::string hostProgram;  // absolute host path
+    std::vector<std::string> argv;  // argv[0] included
+    std::string hostWorkingDirectory;  // empty: the program's current folder
     bool newSession = false;
-    bool quiet = false;                  // standard output and error to the null device
+    bool quiet = false;  // standard output and error to the null device
 };
 
 // Starts the program (standard input from the null device, no other descriptor inherited,

@@ -61,10 +61,7 @@ private:
 
 }  // namespace
 
-DrmPerfCounters::DrmPerfCounters(std::string drmFolder)
-    : m_folder(std::move(drmFolder))
-{
-}
+DrmPerfCounters::DrmPerfCounters(std::string drmFolder) : m_folder(std::move(drmFolder)) {}
 
 Result<std::unique_ptr<PerfQuery>> DrmPerfCounters::openQuery()
 {

@@ -13,7 +13,7 @@ inline constexpr int kReadTooLarge = -1;
 
 struct ReadOptions {
     std::size_t maxBytes = static_cast<std::size_t>(-1);
-    std::size_t chunk = 65536;   // bytes asked for per read, at most 65536
+    std::size_t chunk = 65536;  // bytes asked for per read, at most 65536
     bool shortReadEnds = false;  // a read returning less than `chunk` is taken as the end
 };
 

@@ -388,10 +388,7 @@ Result<std::string> LinuxFileSystem::readFile(const std::string& path) const
     return out;
 }
 
-std::string LinuxFileSystem::toHost(const std::string& path) const
-{
-    return resolve(path).value_or(std::string());
-}
+std::string LinuxFileSystem::toHost(const std::string& path) const { return resolve(path).value_or(std::string()); }
 
 std::string LinuxFileSystem::fromHost(const std::string& hostPath) const
 {

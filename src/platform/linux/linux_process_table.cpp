@@ -27,15 +27,9 @@ namespace {
 
 constexpr unsigned long kKernelThreadFlag = 0x00200000;  // PF_KTHREAD
 
-int pidfdOpen(Pid pid)
-{
-    return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
-}
+int pidfdOpen(Pid pid) { return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0)); }
 
-int pidfdSendSignal(int fd, int sig)
-{
-    return static_cast<int>(::syscall(SYS_pidfd_send_signal, fd, sig, nullptr, 0));
-}
+int pidfdSendSignal(int fd, int sig) { return static_cast<int>(::syscall(SYS_pidfd_send_signal, fd, sig, nullptr, 0)); }
 
 // Reads a whole small file relative to a directory fd. Returns errno on failure, 0 on
 // success.
@@ -116,8 +110,8 @@ bool parseStat(const std::string& text, StatFields& out)
     if (count < 22)
         return false;
     out.state = tok[0].empty() ? '?' : tok[0][0];
-    bool ok = parseNumber(tok[1], out.ppid) && parseNumber(tok[6], out.flags) && parseNumber(tok[11], out.utime) &&
-        parseNumber(tok[12], out.stime) && parseNumber(tok[19], out.starttime) && parseNumber(tok[21], out.rssPages);
+    bool ok = parseNumber(tok[1], out.ppid) && parseNumber(tok[6], out.flags) && parseNumber(tok[11], out.utime)
+        && parseNumber(tok[12], out.stime) && parseNumber(tok[19], out.starttime) && parseNumber(tok[21], out.rssPages);
     if (count > 38)
         parseNumber(tok[38], out.policy);
     return ok;
@@ -173,7 +167,9 @@ public:
         const auto deadline = steady_clock::now() + timeout;
         for (;;) {
             const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
-            struct pollfd p {m_fd, POLLIN, 0};
+            struct pollfd p {
+                m_fd, POLLIN, 0
+            };
             const int r = ::poll(&p, 1, static_cast<int>(std::clamp<long long>(left, 0, INT_MAX)));
             if (r > 0)
                 return WaitOutcome::Exited;
@@ -243,7 +239,9 @@ public:
 private:
     bool exited() const
     {
-        struct pollfd p {m_fd, POLLIN, 0};
+        struct pollfd p {
+            m_fd, POLLIN, 0
+        };
         return ::poll(&p, 1, 0) > 0;
     }
     Error vanished() const { return Error::notFound("process " + std::to_string(m_pid) + " has ended", ESRCH); }
@@ -293,12 +291,18 @@ LinuxProcessTable::LinuxProcessTable(PathMap paths, ActScope scope, std::string 
 int LinuxProcessTable::niceForClass(std::uint32_t cls)
 {
     switch (cls) {
-    case priority::Idle: return 19;
-    case priority::BelowNormal: return 10;
-    case priority::AboveNormal: return -5;
-    case priority::High: return -10;
-    case priority::Realtime: return -20;
-    default: return 0;
+    case priority::Idle:
+        return 19;
+    case priority::BelowNormal:
+        return 10;
+    case priority::AboveNormal:
+        return -5;
+    case priority::High:
+        return -10;
+    case priority::Realtime:
+        return -20;
+    default:
+        return 0;
     }
 }
 
@@ -353,8 +357,8 @@ Result<std::vector<ProcessInfo>> LinuxProcessTable::snapshot(unsigned fields) co
         }
         StatFields st;
         unsigned owner = UINT_MAX;
-        if (readAt(procFd, file("/stat"), buf, (fields & FieldUser) ? &owner : nullptr) != 0 || !parseStat(buf, st) ||
-            (st.flags & kKernelThreadFlag) || st.state == 'Z' || st.state == 'X')
+        if (readAt(procFd, file("/stat"), buf, (fields & FieldUser) ? &owner : nullptr) != 0 || !parseStat(buf, st)
+            || (st.flags & kKernelThreadFlag) || st.state == 'Z' || st.state == 'X')
             continue;  // ended since the listing, a kernel thread, or already ended
         ProcessInfo info;
         info.pid = pid;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -126,7 +126,8 @@ Result<DiskUsage> LinuxSystemStats::diskUsage(const std::string& path)
     u.free = static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
     if (u.free > u.total)
         u.free = u.total;
-    u.usedPercent = u.total ? roundToTenth(static_cast<double>(u.total - u.free) / static_cast<double>(u.total) * 100.0) : 0.0;
+    u.usedPercent =
+        u.total ? roundToTenth(static_cast<double>(u.total - u.free) / static_cast<double>(u.total) * 100.0) : 0.0;
     return u;
 }
 

@@ -4,10 +4,7 @@
 
 namespace zaruza::platform {
 
-NvmlLibrary::NvmlLibrary(std::string soname)
-    : m_soname(std::move(soname))
-{
-}
+NvmlLibrary::NvmlLibrary(std::string soname) : m_soname(std::move(soname)) {}
 
 NvmlLibrary::~NvmlLibrary()
 {

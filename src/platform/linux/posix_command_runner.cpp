@@ -84,9 +84,10 @@ Result<CommandRun> PosixCommandRunner::run(const CommandSpec& spec)
     if (auto s = refuseNul(spec.args); !s.ok())
         return s.error();
     if (m_options.refuseAll)
-        return Error::accessDenied("access denied: system tools are not run in host mode (" + spec.program + ")", EACCES);
-    if (spec.program.empty() || spec.program.find_first_of("/\\") != std::string::npos || spec.program == "." ||
-        spec.program == "..")
+        return Error::accessDenied("access denied: system tools are not run in host mode (" + spec.program + ")",
+                                   EACCES);
+    if (spec.program.empty() || spec.program.find_first_of("/\\") != std::string::npos || spec.program == "."
+        || spec.program == "..")
         return Error::invalidArgument("not a program name: " + spec.program);
     const auto path = locate(spec.program);
     if (!path)

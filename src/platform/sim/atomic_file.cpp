@@ -100,8 +100,8 @@ void removeStaleTemporaries(const std::string& target)
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0
-            && entry.is_regular_file(ec) && !entry.is_symlink(ec))
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 && entry.is_regular_file(ec)
+            && !entry.is_symlink(ec))
             ::unlink(entry.path().c_str());
     }
 }

@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,10 +24,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string fold(const std::string& s)
-{
-    return winpath::foldCase(s);
-}
+std::string fold(const std::string& s) { return winpath::foldCase(s); }
 
 bool validUtf8(const std::string& s)
 {
@@ -118,9 +115,12 @@ bool bytesOf(const std::string& hex, std::vector<std::uint8_t>& out)
     if (hex.size() % 2)
         return false;
     auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         return -1;
     };
     for (std::size_t i = 0; i < hex.size(); i += 2) {
@@ -210,8 +210,7 @@ bool valueFromJson(const Json& j, RegValue& out)
 
 }  // namespace
 
-FileRegistry::FileRegistry(std::string filePath)
-    : m_path(std::move(filePath))
+FileRegistry::FileRegistry(std::string filePath) : m_path(std::move(filePath))
 {
     if (!m_path.empty()) {
         m_stamp = stampOf(m_path);

@@ -41,8 +41,7 @@ public:
     explicit FileRegistry(std::string filePath);
 
     Result<RegValue> query(Hive hive, const std::string& key, const std::string& name) const override;
-    Status setString(Hive hive, const std::string& key, const std::string& name,
-                     const std::string& data) override;
+    Status setString(Hive hive, const std::string& key, const std::string& name, const std::string& data) override;
     Status deleteValue(Hive hive, const std::string& key, const std::string& name) override;
     Result<std::vector<std::string>> subkeys(Hive hive, const std::string& key) const override;
 
@@ -73,8 +72,7 @@ private:
     // test) has replaced it since this store last read or wrote it.
     void refresh() const;
     Status persist(const Keys& keys) const;
-    Status change(Hive hive, const std::string& key,
-                  const std::function<Status(Key&)>& edit);
+    Status change(Hive hive, const std::string& key, const std::function<Status(Key&)>& edit);
 
     std::string m_path;
     mutable std::shared_mutex m_mutex;

@@ -9,10 +9,7 @@ namespace zaruza::platform {
 
 using Json = nlohmann::ordered_json;
 
-SimGpuLibrary::SimGpuLibrary(std::string gpuFile)
-    : m_file(std::move(gpuFile))
-{
-}
+SimGpuLibrary::SimGpuLibrary(std::string gpuFile) : m_file(std::move(gpuFile)) {}
 
 Result<std::vector<double>> SimGpuLibrary::devices() const
 {

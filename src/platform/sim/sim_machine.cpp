@@ -9,7 +9,6 @@ namespace zaruza::platform {
 
 namespace fs = std::filesystem;
 
-
 Result<std::string> SimMachine::checkRoot(const std::string& folder)
 {
     if (folder.empty() || folder[0] != '/')

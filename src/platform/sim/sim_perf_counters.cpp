@@ -42,8 +42,8 @@ private:
     }
 
     // The value of the index-th engine with that instance name.
-    static std::optional<double> value(const std::vector<SimPerfCounters::Engine>& engines,
-                                       const std::string& instance, unsigned index)
+    static std::optional<double> value(const std::vector<SimPerfCounters::Engine>& engines, const std::string& instance,
+                                       unsigned index)
     {
         unsigned seen = 0;
         for (const auto& e : engines) {
@@ -61,10 +61,7 @@ private:
 
 }  // namespace
 
-SimPerfCounters::SimPerfCounters(std::string gpuFile)
-    : m_file(std::move(gpuFile))
-{
-}
+SimPerfCounters::SimPerfCounters(std::string gpuFile) : m_file(std::move(gpuFile)) {}
 
 Result<std::vector<SimPerfCounters::Engine>> SimPerfCounters::readEngines(const std::string& gpuFile)
 {

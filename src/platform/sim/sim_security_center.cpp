@@ -24,15 +24,9 @@ std::optional<Json> readDoc(const std::string& file)
 
 }  // namespace
 
-SimSecurityCenter::SimSecurityCenter(std::string securityFile)
-    : m_file(std::move(securityFile))
-{
-}
+SimSecurityCenter::SimSecurityCenter(std::string securityFile) : m_file(std::move(securityFile)) {}
 
-bool SimSecurityCenter::available()
-{
-    return readDoc(m_file).has_value();
-}
+bool SimSecurityCenter::available() { return readDoc(m_file).has_value(); }
 
 std::uint32_t SimSecurityCenter::providerHealth(std::uint32_t provider, std::uint32_t& health)
 {

@@ -147,8 +147,8 @@ Status SimWindowSystem::postClose(WindowId window)
     doc["windows"] = std::move(kept);
     if (desktop->foreground == window)
         doc["foreground"] = nullptr;
-    Json entry = {{"window", closed->id}, {"pid", closed->owner.pid}, {"class", closed->className},
-                  {"title", closed->title}};
+    Json entry = {
+        {"window", closed->id}, {"pid", closed->owner.pid}, {"class", closed->className}, {"title", closed->title}};
     if (auto s = appendLine(m_log, entry.dump(-1, ' ', false, Json::error_handler_t::replace)); !s.ok())
         return s;
     return writeFileAtomically(m_file, doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");

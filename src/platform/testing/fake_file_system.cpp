@@ -58,7 +58,10 @@ std::optional<Split> splitPath(const std::string& absolute)
     return s;
 }
 
-Error notFound(const std::string& path) { return Error::notFound("the system cannot find the path specified: " + path, 3); }
+Error notFound(const std::string& path)
+{
+    return Error::notFound("the system cannot find the path specified: " + path, 3);
+}
 Error denied(const std::string& path) { return Error::accessDenied("access denied: " + path, 5); }
 
 }  // namespace
@@ -66,10 +69,7 @@ Error denied(const std::string& path) { return Error::accessDenied("access denie
 FakeFileSystem::FakeFileSystem() = default;
 FakeFileSystem::~FakeFileSystem() = default;
 
-std::string FakeFileSystem::absolute(const std::string& path) const
-{
-    return wp::absolute(path, m_cwd);
-}
+std::string FakeFileSystem::absolute(const std::string& path) const { return wp::absolute(path, m_cwd); }
 
 FakeFileSystem::Node* FakeFileSystem::lookup(const std::string& path, bool followLast, int hops) const
 {
@@ -227,9 +227,9 @@ Result<std::vector<DirEntry>> FakeFileSystem::list(const std::string& dir) const
         DirEntry e;
         e.name = c->name;
         e.type = c->kind == KFile ? EntryType::File
-            : c->kind == KDir    ? EntryType::Directory
-            : c->kind == KLink   ? EntryType::Symlink
-                                 : EntryType::Junction;
+            : c->kind == KDir     ? EntryType::Directory
+            : c->kind == KLink    ? EntryType::Symlink
+                                  : EntryType::Junction;
         e.size = c->kind == KFile ? c->size : 0;
         out.push_back(std::move(e));
     }
@@ -347,10 +347,7 @@ std::string FakeFileSystem::toHost(const std::string& path) const
     return absolute(path);
 }
 
-std::string FakeFileSystem::fromHost(const std::string& hostPath) const
-{
-    return hostPath;
-}
+std::string FakeFileSystem::fromHost(const std::string& hostPath) const { return hostPath; }
 
 Result<std::string> FakeFileSystem::resolvedPath(const std::string& path) const
 {

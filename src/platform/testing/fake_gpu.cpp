@@ -72,10 +72,7 @@ private:
 
 }  // namespace
 
-FakePerfCounters::FakePerfCounters()
-    : m_state(std::make_shared<State>())
-{
-}
+FakePerfCounters::FakePerfCounters() : m_state(std::make_shared<State>()) {}
 
 void FakePerfCounters::setInstances(std::vector<std::string> names)
 {

@@ -32,8 +32,8 @@ public:
 
     Result<std::unique_ptr<PerfQuery>> openQuery() override;
     Result<std::vector<std::string>> instances(const std::string& object) override;
-    Result<std::string> makeCounterPath(const std::string& object, const std::string& instance,
-                                        unsigned instanceIndex, const std::string& counter) override;
+    Result<std::string> makeCounterPath(const std::string& object, const std::string& instance, unsigned instanceIndex,
+                                        const std::string& counter) override;
 
     struct State {
         std::mutex mutex;

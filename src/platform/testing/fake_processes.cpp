@@ -109,13 +109,20 @@ ProcessInfo masked(const ProcessInfo& in, unsigned fields)
 {
     ProcessInfo out;
     out.pid = in.pid;
-    if (fields & FieldName) out.name = in.name;
-    if (fields & FieldExe) out.exe = in.exe;
-    if (fields & FieldCmdline) out.cmdline = in.cmdline;
-    if (fields & FieldUser) out.user = in.user;
-    if (fields & FieldParent) out.parent = in.parent;
-    if (fields & FieldCreateTime) out.createTime = in.createTime;
-    if (fields & FieldMemory) out.residentBytes = in.residentBytes;
+    if (fields & FieldName)
+        out.name = in.name;
+    if (fields & FieldExe)
+        out.exe = in.exe;
+    if (fields & FieldCmdline)
+        out.cmdline = in.cmdline;
+    if (fields & FieldUser)
+        out.user = in.user;
+    if (fields & FieldParent)
+        out.parent = in.parent;
+    if (fields & FieldCreateTime)
+        out.createTime = in.createTime;
+    if (fields & FieldMemory)
+        out.residentBytes = in.residentBytes;
     if (fields & FieldCpuTimes) {
         out.userSeconds = in.userSeconds;
         out.systemSeconds = in.systemSeconds;
@@ -267,7 +274,8 @@ Result<std::unique_ptr<ProcessHandle>> FakeProcessTable::open(Pid pid)
     }
     if (it->second.process.denyAccess)
         return denied(pid);
-    return std::unique_ptr<ProcessHandle>(std::make_unique<FakeHandle>(m_state, pid, it->second.serial, it->second.process.info.createTime));
+    return std::unique_ptr<ProcessHandle>(
+        std::make_unique<FakeHandle>(m_state, pid, it->second.serial, it->second.process.info.createTime));
 }
 
 bool FakeProcessTable::emptyWorkingSet(Pid pid)

@@ -12,13 +12,13 @@
 namespace zaruza::platform::testing {
 
 struct FakeProcess {
-    ProcessInfo info;                 // fields left absent are absent in every snapshot
-    bool denyAccess = false;          // open() refused
-    bool vanishOnOpen = false;        // ends just before open() reaches it
-    bool ignoresTerminate = false;    // terminate() accepted, the process keeps running
-    bool survivesKill = false;        // kill() accepted, the process keeps running
-    bool denyPriority = false;        // reading and setting the priority refused
-    bool trimRefused = false;         // emptyWorkingSet() fails
+    ProcessInfo info;  // fields left absent are absent in every snapshot
+    bool denyAccess = false;  // open() refused
+    bool vanishOnOpen = false;  // ends just before open() reaches it
+    bool ignoresTerminate = false;  // terminate() accepted, the process keeps running
+    bool survivesKill = false;  // kill() accepted, the process keeps running
+    bool denyPriority = false;  // reading and setting the priority refused
+    bool trimRefused = false;  // emptyWorkingSet() fails
     std::uint32_t priorityClass = priority::Normal;
 };
 

@@ -29,8 +29,7 @@ public:
     std::vector<Write> writes() const;
 
     Result<RegValue> query(Hive hive, const std::string& key, const std::string& name) const override;
-    Status setString(Hive hive, const std::string& key, const std::string& name,
-                     const std::string& data) override;
+    Status setString(Hive hive, const std::string& key, const std::string& name, const std::string& data) override;
     Status deleteValue(Hive hive, const std::string& key, const std::string& name) override;
     Result<std::vector<std::string>> subkeys(Hive hive, const std::string& key) const override;
 
