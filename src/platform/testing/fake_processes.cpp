@@ -221,7 +221,7 @@ Result<std::vector<ProcessInfo>> FakeProcessTable::snapshot(unsigned fields) con
     return out;
 }
 
-Result<std::string> FakeProcessTable::exePath(Pid pid) const
+Result<std::string> FakeProcessTable::textField(Pid pid, std::optional<std::string> ProcessInfo::*field) const
 {
     std::lock_guard lock(m_state->mutex);
     auto it = m_state->live.find(pid);
@@ -229,8 +229,10 @@ Result<std::string> FakeProcessTable::exePath(Pid pid) const
         return vanished(pid);
     if (it->second.process.denyAccess)
         return denied(pid);
-    return it->second.process.info.exe.value_or(std::string());
+    return (it->second.process.info.*field).value_or(std::string());
 }
+
+Result<std::string> FakeProcessTable::exePath(Pid pid) const { return textField(pid, &ProcessInfo::exe); }
 
 Result<Pid> FakeProcessTable::parentPid(Pid pid) const
 {
@@ -286,15 +288,6 @@ bool FakeProcessTable::emptyWorkingSet(Pid pid)
     return it != m_state->live.end() && !it->second.process.denyAccess && !it->second.process.trimRefused;
 }
 
-Result<std::string> FakeProcessTable::processName(Pid pid) const
-{
-    std::lock_guard lock(m_state->mutex);
-    auto it = m_state->live.find(pid);
-    if (it == m_state->live.end())
-        return vanished(pid);
-    if (it->second.process.denyAccess)
-        return denied(pid);
-    return it->second.process.info.name.value_or(std::string());
-}
+Result<std::string> FakeProcessTable::processName(Pid pid) const { return textField(pid, &ProcessInfo::name); }
 
 }  // namespace zaruza::platform::testing

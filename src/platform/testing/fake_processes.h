@@ -60,6 +60,9 @@ public:
     struct State;
 
 private:
+    // A text field of a live process: vanished and denied as the real table reports them.
+    Result<std::string> textField(Pid pid, std::optional<std::string> ProcessInfo::*field) const;
+
     std::shared_ptr<State> m_state;
 };
 
