@@ -1,7 +1,7 @@
 #include "monitoring/status_probe.h"
 #include "monitoring/system_health_monitor.h"
 
-#include "monitoring_fakes.h"
+#include "monitor_machine.h"
 #include "platform/linux/posix_command_runner.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,7 @@
 #include <thread>
 
 using namespace zaruza;
-using namespace monitoring_fakes;
+using namespace monitor_machine;
 
 namespace {
 
@@ -68,11 +68,7 @@ class TestHealthMonitor : public QObject {
         return std::make_unique<SystemHealthMonitor>([this](const HealthResult& r) { results << r; },
                                                      [samples] { return samples; });
     }
-    int command_calls()
-    {
-        std::lock_guard lock(machine.commands->mutex);
-        return static_cast<int>(machine.commands->calls.size());
-    }
+    int command_calls() { return static_cast<int>(machine.commands().calls().size()); }
     // A copy of the stand-in tool named as PowerShell, in a folder of its own.
     bool install_stand_in(const QTemporaryDir& dir, const QByteArray& behaviour)
     {
@@ -89,8 +85,8 @@ private slots:
     void init()
     {
         machine = Machine{};
-        machine.stats->disks["C:\\"] = DiskUsage{1000 * GIB, 500 * GIB, 50.0};
-        machine.commands->handler = [](const CommandSpec&) -> Result<CommandRun> { return printed(GOOD_LINE); };
+        machine.stats().setDiskUsage("C:\\", DiskUsage{1000 * GIB, 500 * GIB, 50.0});
+        machine.commands().onAnyOther([](const CommandSpec&) -> Result<CommandRun> { return printed(GOOD_LINE); });
         scope = std::make_unique<ScopedPlatform>(machine.platform());
         results.clear();
     }
@@ -100,7 +96,7 @@ private slots:
     {
         (void)probe_windows_status(*machine.platform());
         QCOMPARE(command_calls(), 1);
-        const CommandSpec spec = machine.commands->calls[0];
+        const CommandSpec spec = machine.commands().calls()[0];
         QCOMPARE(spec.program, std::string("powershell.exe"));
         QCOMPARE(spec.args,
                  (std::vector<std::string>{"-NoLogo", "-NoProfile", "-NonInteractive", "-Command", STATUS_SCRIPT}));
@@ -145,13 +141,14 @@ private slots:
         QFETCH(int, fwHealth);
         QFETCH(QByteArray, expected);
         if (scriptRuns)
-            machine.commands->handler = [output](const CommandSpec&) -> Result<CommandRun> { return printed(output); };
+            machine.commands().onAnyOther(
+                [output](const CommandSpec&) -> Result<CommandRun> { return printed(output); });
         else
-            machine.commands->handler = nullptr;  // not on the search path
-        machine.security->present = centerPresent;
+            machine.commands().onAnyOther(nullptr);  // not on the search path
+        machine.security().setAvailable(centerPresent);
         auto written = [](int h) { return h < 0 ? std::nullopt : std::optional<std::uint32_t>(h); };
-        machine.security->answers[kProviderAntivirus] = {std::uint32_t(avStatus), written(avHealth)};
-        machine.security->answers[kProviderFirewall] = {std::uint32_t(fwStatus), written(fwHealth)};
+        machine.security().answer(kProviderAntivirus, std::uint32_t(avStatus), written(avHealth));
+        machine.security().answer(kProviderFirewall, std::uint32_t(fwStatus), written(fwHealth));
         QCOMPARE(compact(probe_windows_status(*machine.platform())),
                  compact(QJsonDocument::fromJson(expected).object()));
     }
@@ -163,7 +160,7 @@ private slots:
         auto platform = std::make_shared<Platform>(*machine.platform());
         platform->commands =
             std::make_shared<PosixCommandRunner>(PosixCommandRunner::Options{{dir.path().toStdString()}, {}, false});
-        machine.security->present = false;
+        machine.security().setAvailable(false);
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(compact(probe_windows_status(*platform, {}, 300)), QByteArray("{}"));
@@ -196,10 +193,10 @@ private slots:
         // A short schedule: the second check comes one interval after start(), while the first
         // still took time.
         results.clear();
-        machine.commands->handler = [](const CommandSpec&) -> Result<CommandRun> {
+        machine.commands().onAnyOther([](const CommandSpec&) -> Result<CommandRun> {
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
             return printed(GOOD_LINE);
-        };
+        });
         auto quick = make_monitor();
         quick->set_schedule(20, 400, 1000);
         quick->start();
@@ -211,10 +208,10 @@ private slots:
     void one_check_at_a_time_and_samples_taken_at_its_start()
     {
         Gate gate;
-        machine.commands->handler = [&gate](const CommandSpec&) -> Result<CommandRun> {
+        machine.commands().onAnyOther([&gate](const CommandSpec&) -> Result<CommandRun> {
             gate.pass();
             return printed(GOOD_LINE);
-        };
+        });
         std::vector<LoadSample> busy;
         for (int i = 0; i < 25; ++i)
             busy.push_back({100.0 + 12.0 * i, 95.0, 95.0});
@@ -235,10 +232,9 @@ private slots:
 
     void failed_probe_still_scores_disk_and_load()
     {
-        machine.commands->handler = [](const CommandSpec&) -> Result<CommandRun> {
-            return Error::accessDenied("not run on this machine");
-        };
-        machine.stats->disks["C:\\"] = DiskUsage{100 * GIB, 5 * GIB, 95.0};
+        machine.commands().onAnyOther(
+            [](const CommandSpec&) -> Result<CommandRun> { return Error::accessDenied("not run on this machine"); });
+        machine.stats().setDiskUsage("C:\\", DiskUsage{100 * GIB, 5 * GIB, 95.0});
         auto monitor = make_monitor();
         monitor->scan();
         QTRY_COMPARE(results.size(), 1);
@@ -248,12 +244,12 @@ private slots:
 
     void failed_scoring_frees_the_monitor()
     {
-        machine.stats->diskThrows = true;
+        machine.stats().setDiskQueriesThrow(true);
         auto monitor = make_monitor();
         monitor->scan();
         QTRY_VERIFY(!monitor->is_busy());
         QCOMPARE(results.size(), 0);
-        machine.stats->with([](FakeStats& s) { return s.diskThrows = false; });
+        machine.stats().setDiskQueriesThrow(false);
         monitor->scan();
         QTRY_COMPARE(results.size(), 1);
     }
@@ -268,10 +264,10 @@ private slots:
         QCOMPARE(command_calls(), 0);
 
         Gate gate;
-        machine.commands->handler = [&gate](const CommandSpec&) -> Result<CommandRun> {
+        machine.commands().onAnyOther([&gate](const CommandSpec&) -> Result<CommandRun> {
             gate.pass();
             return printed(GOOD_LINE);
-        };
+        });
         auto running = make_monitor();
         running->scan();
         QTRY_COMPARE(gate.arrived(), 1);

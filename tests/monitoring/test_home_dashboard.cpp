@@ -15,7 +15,7 @@
 #include "platform/testing/fake_platform_builder.h"
 #include "widgets/circular_metric.h"
 
-#include "monitoring_fakes.h"
+#include "monitor_machine.h"
 
 #include <QFile>
 #include <QLabel>
@@ -25,7 +25,7 @@
 #include <QTest>
 
 using namespace zaruza;
-using namespace monitoring_fakes;
+using namespace monitor_machine;
 
 class TestHomeDashboard : public QObject {
     Q_OBJECT
@@ -69,14 +69,7 @@ private slots:
     void init()
     {
         machine = Machine{};
-        platform::testing::FakePlatformBuilder builder;
-        std::shared_ptr<Platform> platform = builder.buildMutable();
-        platform->stats = machine.stats;
-        platform->env = machine.env;
-        platform->clock = machine.clock;
-        platform->commands = machine.commands;
-        platform->security = machine.security;
-        scope = std::make_unique<ScopedPlatform>(platform);
+        scope = std::make_unique<ScopedPlatform>(machine.platform());
         const Settings settings = load_settings();
         set_ui_scale_mode(settings.text("ui_scale"));
         configure_application(settings);
@@ -94,7 +87,7 @@ private slots:
     void gauges_follow_samples()
     {
         QCOMPARE(gauges(), (QList<int>{0, 0, 0, 0}));
-        machine.clock->mono = 500.0;
+        machine.clock().setMonotonic(500.0);
         sample(20, 50, std::nullopt, 71);
         QCOMPARE(gauges(), (QList<int>{20, 50, 0, 71}));
         QCOMPARE(window->load_samples(), (std::vector<LoadSample>{{500.0, 20.0, 50.0}}));
@@ -114,11 +107,11 @@ private slots:
 
     void load_samples_kept_for_300_seconds()
     {
-        machine.clock->mono = 99.9;
+        machine.clock().setMonotonic(99.9);
         sample(10, 10, 0, 0);
-        machine.clock->mono = 100.0;
+        machine.clock().setMonotonic(100.0);
         sample(20, 20, 0, 0);
-        machine.clock->mono = 400.0;
+        machine.clock().setMonotonic(400.0);
         sample(30, 30, 0, 0);
         QCOMPARE(loads(), (QList<std::pair<double, double>>{{20, 20}, {30, 30}}));
     }
@@ -144,16 +137,17 @@ private slots:
         QFETCH(QString, systemDrive);
         QFETCH(bool, diskReadable);
         QFETCH(QString, status);
-        machine.stats->with([&](FakeStats& s) {
-            s.cpu = cpu;
-            s.ram = ram;
-            s.disks = {{"C:\\", DiskUsage{1000, 375, 62.5}}, {"D:\\", DiskUsage{1000, 700, 30.0}}};
-            if (!diskReadable)
-                s.disks.clear();
-            return 0;
-        });
+        machine.stats().setCpuLoad(cpu);
+        machine.stats().setMemoryLoad(ram);
+        for (const auto& [drive, usage] :
+             {std::pair{"C:\\", DiskUsage{1000, 375, 62.5}}, std::pair{"D:\\", DiskUsage{1000, 700, 30.0}}}) {
+            if (diskReadable)
+                machine.stats().setDiskUsage(drive, usage);
+            else
+                machine.stats().setDiskUsage(drive, Error::notFound("no such drive"));
+        }
         if (!systemDrive.isEmpty())
-            machine.env->vars["SystemDrive"] = systemDrive.toStdString();
+            machine.env().set("SystemDrive", systemDrive.toStdString());
 
         window->run_quick_scan();
         QVERIFY(!window->home->quick->isEnabled());
@@ -163,7 +157,7 @@ private slots:
         QVERIFY(window->home->quick->isEnabled());
         QCOMPARE(window->home->quick->text(), QString("Quick Scan"));
         QCOMPARE(window->cleaner_page->status->text(), status);
-        QCOMPARE(machine.stats->with([](FakeStats& s) { return s.diskPaths.back(); }),
+        QCOMPARE(machine.stats().diskQueries().back(),
                  (systemDrive.isEmpty() ? QString("C:") : systemDrive).toStdString() + "\\");
     }
 
@@ -171,11 +165,11 @@ private slots:
     {
         // The first summary measures from the window's own first query, made while it was built.
         const auto gui = std::this_thread::get_id();
-        const auto threads = machine.stats->with([](FakeStats& s) { return s.cpuThreads; });
+        const auto threads = machine.stats().cpuQueryThreads();
         QCOMPARE(std::count(threads.begin(), threads.end(), gui), 1);
         window->run_quick_scan();
         emit window->cleaner_page->scan_completed(CleanerResult{});
-        const auto after = machine.stats->with([](FakeStats& s) { return s.cpuThreads; });
+        const auto after = machine.stats().cpuQueryThreads();
         QCOMPARE(std::count(after.begin(), after.end(), gui), 2);
     }
 
@@ -203,7 +197,7 @@ private slots:
     void health_card_gets_the_check()
     {
         constexpr std::uint64_t GIB = 1073741824ULL;
-        machine.stats->with([](FakeStats& s) { return s.disks["C:\\"] = DiskUsage{100 * GIB, 5 * GIB, 95.0}; });
+        machine.stats().setDiskUsage("C:\\", DiskUsage{100 * GIB, 5 * GIB, 95.0});
         auto checked = std::make_unique<MainWindow>();
         checked->system_overview_monitor->stop();
         QTRY_COMPARE_WITH_TIMEOUT(checked->health->good->text(), QString("Critical"), 3000);

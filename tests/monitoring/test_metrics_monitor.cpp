@@ -1,7 +1,7 @@
 #include "monitoring/metrics_sampler.h"
 #include "monitoring/system_overview_monitor.h"
 
-#include "monitoring_fakes.h"
+#include "monitor_machine.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -10,7 +10,7 @@
 #include <thread>
 
 using namespace zaruza;
-using namespace monitoring_fakes;
+using namespace monitor_machine;
 
 class TestMetricsMonitor : public QObject {
     Q_OBJECT
@@ -58,7 +58,7 @@ private slots:
         QTRY_COMPARE(received.size(), 1);
         // 12.5 and 13.5 from the fake, 625 of 1000 bytes used; no GPU reading on this machine.
         QCOMPARE(received[0], (MetricsSample{12, 14, std::nullopt, 62}));
-        QCOMPARE(machine.stats->with([](FakeStats& s) { return s.diskPaths; }), std::vector<std::string>{"C:\\"});
+        QCOMPARE(machine.stats().diskQueries(), std::vector<std::string>{"C:\\"});
         QVERIFY(!monitor->is_pending());
     }
 
@@ -66,16 +66,16 @@ private slots:
     {
         auto monitor = make_monitor();
         QTRY_COMPARE(received.size(), 1);
-        machine.stats->setHold(true);
+        machine.stats().holdCpuQueries(true);
         monitor->update_fast();
-        QTRY_COMPARE(machine.stats->with([](FakeStats& s) { return s.waiting; }), 1);
+        QTRY_COMPARE(machine.stats().cpuQueriesWaiting(), 1);
         monitor->update_fast();  // ticks inside a slow sample are dropped
         monitor->update_fast();
-        machine.stats->setHold(false);
+        machine.stats().holdCpuQueries(false);
         QTRY_COMPARE(received.size(), 2);
         QTest::qWait(50);
         QCOMPARE(received.size(), 2);
-        QCOMPARE(machine.stats->with([](FakeStats& s) { return s.cpuCalls; }), 3);  // priming + two samples
+        QCOMPARE(machine.stats().cpuQueries(), 3);  // priming + two samples
         monitor->update_fast();
         QTRY_COMPARE(received.size(), 3);
     }
@@ -84,16 +84,16 @@ private slots:
     {
         auto monitor = make_monitor();
         QTRY_COMPARE(received.size(), 1);
-        machine.stats->with([](FakeStats& s) { return s.disks["C:\\"] = DiskUsage{1000, 900, 10.0}; });
-        machine.clock->mono = 1119.9;
+        machine.stats().setDiskUsage("C:\\", DiskUsage{1000, 900, 10.0});
+        machine.clock().setMonotonic(1119.9);
         monitor->update_fast();
         QTRY_COMPARE(received.size(), 2);
         QCOMPARE(received[1].storage, std::optional<int>(62));  // the last reading repeated
-        machine.clock->mono = 1120.0;
+        machine.clock().setMonotonic(1120.0);
         monitor->update_fast();
         QTRY_COMPARE(received.size(), 3);
         QCOMPARE(received[2].storage, std::optional<int>(10));
-        QCOMPARE(machine.stats->with([](FakeStats& s) { return s.diskCalls; }), 2);
+        QCOMPARE(int(machine.stats().diskQueries().size()), 2);
     }
 
     void storage_failures_read_zero_data()
@@ -107,11 +107,11 @@ private slots:
     {
         QFETCH(QString, failure);
         if (failure == "home")
-            machine.env->home.reset();
+            machine.env().setHomeFolder(std::nullopt);
         if (failure == "size")
-            machine.stats->disks["C:\\"] = DiskUsage{0, 0, 0.0};
+            machine.stats().setDiskUsage("C:\\", DiskUsage{0, 0, 0.0});
         if (failure == "query")
-            machine.stats->disks.clear();
+            machine.stats().setDiskUsage("C:\\", Error::notFound("no such drive"));
         MetricsSampler sampler(machine.platform());
         QCOMPARE(sampler.take_round().storage, std::optional<int>(0));
     }
@@ -120,16 +120,13 @@ private slots:
     {
         auto monitor = make_monitor();
         QTRY_COMPARE(received.size(), 1);
-        machine.stats->with([](FakeStats& s) { return s.cpu.reset(); });
+        machine.stats().setCpuLoad(Error::osError("no cpu"));
         monitor->update_fast();
         QTRY_COMPARE(received.size(), 2);
         QCOMPARE(received[1], (MetricsSample{std::nullopt, 14, std::nullopt, 62}));
 
-        machine.stats->with([](FakeStats& s) {
-            s.cpu = 50.0;
-            s.ram.reset();
-            return 0;
-        });
+        machine.stats().setCpuLoad(50.0);
+        machine.stats().setMemoryLoad(Error::osError("no memory"));
         monitor->update_fast();
         QTRY_COMPARE(received.size(), 3);
         QCOMPARE(received[2], (MetricsSample{50, std::nullopt, std::nullopt, 62}));
@@ -139,7 +136,7 @@ private slots:
     {
         auto monitor = make_monitor();
         QTRY_COMPARE(received.size(), 1);
-        machine.stats->with([](FakeStats& s) { return s.throwOnce = true; });
+        machine.stats().throwOnNextCpuQuery();
         monitor->update_fast();
         QTRY_COMPARE(received.size(), 2);
         QVERIFY(received[1].empty());
@@ -153,19 +150,19 @@ private slots:
         auto monitor = make_monitor();
         QTRY_COMPARE(received.size(), 1);
         // A sample being taken when the stop comes is dropped.
-        machine.stats->setHold(true);
+        machine.stats().holdCpuQueries(true);
         monitor->update_fast();
-        QTRY_COMPARE(machine.stats->with([](FakeStats& s) { return s.waiting; }), 1);
+        QTRY_COMPARE(machine.stats().cpuQueriesWaiting(), 1);
         monitor->stop();
         monitor->stop();
-        machine.stats->setHold(false);
+        machine.stats().holdCpuQueries(false);
         monitor->update_fast();
         QTest::qWait(100);
         QCOMPARE(received.size(), 1);
         QVERIFY(monitor->is_stopped());
         QVERIFY(!monitor->fast_timer->isActive());
         monitor.reset();  // joins the thread
-        QCOMPARE(machine.stats->with([](FakeStats& s) { return s.cpuCalls; }), 3);  // no round after the stop
+        QCOMPARE(machine.stats().cpuQueries(), 3);  // no round after the stop
     }
 
     void timer_drives_the_samples()
@@ -180,12 +177,12 @@ private slots:
     {
         auto monitor = make_monitor();
         QTRY_COMPARE(received.size(), 1);
-        machine.stats->setHold(true);
+        machine.stats().holdCpuQueries(true);
         monitor->update_fast();
-        QTRY_COMPARE(machine.stats->with([](FakeStats& s) { return s.waiting; }), 1);
-        std::thread release([stats = machine.stats] {
+        QTRY_COMPARE(machine.stats().cpuQueriesWaiting(), 1);
+        std::thread release([&stats = machine.stats()] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            stats->setHold(false);
+            stats.holdCpuQueries(false);
         });
         monitor.reset();  // waits for the sample under way, then ends
         release.join();

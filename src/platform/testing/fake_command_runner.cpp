@@ -47,6 +47,12 @@ void FakeCommandRunner::clearCalls()
     m_calls.clear();
 }
 
+void FakeCommandRunner::onAnyOther(Handler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_fallback = std::move(handler);
+}
+
 Result<CommandRun> FakeCommandRunner::run(const CommandSpec& spec)
 {
     Handler chosen;
@@ -64,6 +70,8 @@ Result<CommandRun> FakeCommandRunner::run(const CommandSpec& spec)
                 chosen = r.handler;
             }
         }
+        if (!chosen)
+            chosen = m_fallback;
     }
     if (!chosen)
         return Error::notFound("the program " + spec.program + " was not found", 2);

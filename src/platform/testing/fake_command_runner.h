@@ -1,7 +1,8 @@
 #pragma once
 
 // Command outputs scripted per argument list. A handler is chosen by the longest
-// registered prefix of [program, args...]; a run nothing matches is "not found".
+// registered prefix of [program, args...]; a run nothing matches goes to the handler given
+// to onAnyOther(), or is "not found" when there is none.
 
 #include "platform/commands.h"
 
@@ -17,6 +18,7 @@ public:
 
     void on(std::vector<std::string> programAndArgs, Result<CommandRun> outcome);
     void on(std::vector<std::string> programAndArgs, Handler handler);
+    void onAnyOther(Handler handler);  // an empty handler removes it
 
     static CommandRun output(std::string out, std::string err = {}, std::uint32_t exitCode = 0);
 
@@ -34,6 +36,7 @@ private:
     };
     mutable std::mutex m_mutex;
     std::vector<Rule> m_rules;
+    Handler m_fallback;
     std::vector<CommandSpec> m_calls;
 };
 

@@ -2,6 +2,8 @@
 
 #include "platform/winpath.h"
 
+#include <stdexcept>
+
 #include "platform/linux/linux_system_stats.h"
 
 namespace zaruza::platform::testing {
@@ -45,6 +47,37 @@ DiskUsage FakeSystemStats::usage(std::uint64_t total, std::uint64_t free)
     return u;
 }
 
+void FakeSystemStats::holdCpuQueries(bool hold)
+{
+    std::lock_guard lock(m_mutex);
+    m_holdCpu = hold;
+    m_released.notify_all();
+}
+
+void FakeSystemStats::throwOnNextCpuQuery()
+{
+    std::lock_guard lock(m_mutex);
+    m_throwOnNextCpu = true;
+}
+
+void FakeSystemStats::setDiskQueriesThrow(bool value)
+{
+    std::lock_guard lock(m_mutex);
+    m_diskThrows = value;
+}
+
+int FakeSystemStats::cpuQueriesWaiting() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cpuWaiting;
+}
+
+std::vector<std::thread::id> FakeSystemStats::cpuQueryThreads() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cpuThreads;
+}
+
 int FakeSystemStats::cpuQueries() const
 {
     std::lock_guard lock(m_mutex);
@@ -59,8 +92,16 @@ std::vector<std::string> FakeSystemStats::diskQueries() const
 
 Result<double> FakeSystemStats::cpuLoadSincePrevious()
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     ++m_cpuQueries;
+    m_cpuThreads.push_back(std::this_thread::get_id());
+    ++m_cpuWaiting;
+    m_released.wait(lock, [this] { return !m_holdCpu; });
+    --m_cpuWaiting;
+    if (m_throwOnNextCpu) {
+        m_throwOnNextCpu = false;
+        throw std::runtime_error("the processor reading broke");
+    }
     if (!m_cpuQueue.empty()) {
         m_cpu = m_cpuQueue.front();
         m_cpuQueue.erase(m_cpuQueue.begin());
@@ -78,6 +119,8 @@ Result<DiskUsage> FakeSystemStats::diskUsage(const std::string& path)
 {
     std::lock_guard lock(m_mutex);
     m_diskQueries.push_back(path);
+    if (m_diskThrows)
+        throw std::runtime_error("the disk query broke");
     if (auto it = m_disks.find(winpath::foldCase(path)); it != m_disks.end())
         return it->second;
     return m_defaultDisk;
