@@ -7,6 +7,7 @@
 #include "widgets/responsive_check_option.h"
 #include "widgets/themed_check_indicator.h"
 #include "widgets/themed_radio_button.h"
+#include "widgets/widget_fonts.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -54,6 +55,9 @@ CleanerPage::CleanerPage(QWidget* parent) : QWidget(parent)
     hero_layout->setSpacing(3);
     title = new QLabel;
     title->setFont(ui_font(11, QFont::Bold));
+    // "Cleaner" stays Latin in every language: without this it would sit on the left in the
+    // right-to-left interface.
+    keep_text_on_leading_edge(title);
     subtitle = wrapped_label(pj_font(8, 300));
     hero_layout->addWidget(title);
     hero_layout->addWidget(subtitle);

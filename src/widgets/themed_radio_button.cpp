@@ -45,8 +45,12 @@ void ThemedRadioButton::paintEvent(QPaintEvent*)
 
     painter.setPen(QPen(palette().color(foregroundRole())));
     painter.setFont(font());
+    // The painter starts with the application's direction, which would mirror a plain Left or
+    // Right again and put the label at the far side of a wide button, away from its circle:
+    // lay the text out in this button's own direction and place it on an absolute side.
+    painter.setLayoutDirection(layoutDirection());
     const QRectF text_rect(rtl ? 0.0 : 19.0, 0.0, std::max(0.0, w - 19), h);
-    painter.drawText(text_rect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+    painter.drawText(text_rect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
 }
 
 }  // namespace zaruza

@@ -18,9 +18,12 @@
 #include "widgets/responsive_check_option.h"
 #include "widgets/themed_check_indicator.h"
 #include "widgets/themed_radio_button.h"
+#include "widgets/widget_fonts.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -117,6 +120,47 @@ CleanerResult scan_result(QList<FolderDetail> details, qint64 size = 0, int apps
     for (int i = 0; i < apps; ++i)
         r.apps.append({static_cast<std::uint32_t>(100 + i), "Spotify"});
     return r;
+}
+
+// Switches the application to a language's direction and font as the main window does, and
+// puts both back when it goes.
+class LanguageScope {
+public:
+    explicit LanguageScope(const QString& language)
+        : m_direction(QGuiApplication::layoutDirection()), m_font(QApplication::font()), m_family(UI_FONT_FAMILY())
+    {
+        apply_language_direction(language);
+    }
+    ~LanguageScope()
+    {
+        QGuiApplication::setLayoutDirection(m_direction);
+        QApplication::setFont(m_font);
+        set_ui_font_family(m_family);
+    }
+
+private:
+    Qt::LayoutDirection m_direction;
+    QFont m_font;
+    QString m_family;
+};
+
+// The first and last column in [from, to) holding ink: a mostly opaque pixel well away from
+// the ground's grey. (to, -1) without ink.
+std::pair<int, int> ink_columns(const QImage& image, int from, int to, const QColor& ground)
+{
+    int first = to;
+    int last = -1;
+    for (int x = from; x < to; ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) > 128 && std::abs(qGray(p) - qGray(ground.rgb())) > 60) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+                break;
+            }
+        }
+    }
+    return {first, last};
 }
 
 bool has_pixel(const QImage& image, const QColor& color)
@@ -298,6 +342,44 @@ private slots:
         ThemedRadioButton* rb = page.radios[1].second;
         rb->resize(160, 24);
         QVERIFY(has_pixel(rb->grab().toImage(), QColor(accent)));
+    }
+
+    void leading_edge_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("left to right") << "eng";
+        QTest::newRow("right to left") << "ara";
+    }
+
+    // Laid out as in the window, with the application in the language's direction: each
+    // radio, stretched to a third of its row, keeps its label right beside its own circle, and
+    // the Latin title starts at the leading edge.
+    void leading_edge()
+    {
+        QFETCH(QString, language);
+        const bool rtl = language == "ara";
+        const LanguageScope scope(language);
+        CleanerPage page;
+        page.setLayoutDirection(QGuiApplication::layoutDirection());
+        page.apply(THEMES().light, TEXTS().at(language));
+        page.resize(460, 700);
+        page.layout()->activate();
+        const QColor ground(THEMES().light.card);
+        for (const auto& [key, rb] : page.radios) {
+            const QImage image = rb->grab().toImage();
+            const int w = image.width();
+            QVERIFY2(w > 100, qPrintable(key));  // laid out well wider than its label
+            const int circle = 13;  // the circle's column, on the leading side
+            const auto [first, last] = ink_columns(image, rtl ? 0 : circle, rtl ? w - circle : w, ground);
+            QVERIFY2(last >= 0, qPrintable(key));
+            const int gap = rtl ? (w - circle) - last : first - circle;
+            QVERIFY2(gap >= 2 && gap <= 12, qPrintable(key + ": gap " + QString::number(gap)));
+        }
+        QCOMPARE(page.title->text(), "Cleaner");
+        const QImage title = page.title->grab().toImage();
+        const auto [first, last] = ink_columns(title, 0, title.width(), ground);
+        QVERIFY2(rtl ? last >= title.width() - 4 : first <= 3,
+                 qPrintable(QString("ink %1..%2 of %3").arg(first).arg(last).arg(title.width())));
     }
 
     void button_font_data()
