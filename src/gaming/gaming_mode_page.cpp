@@ -15,6 +15,7 @@
 #include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
 #include "widgets/themed_check_indicator.h"
+#include "widgets/widget_fonts.h"
 #include "widgets/zaruza_combo_box.h"
 
 #include <QFileDialog>
@@ -330,6 +331,14 @@ void GamingModePage::_build()
     connect(end_btn, &QPushButton::clicked, this, &GamingModePage::end_session);
     active_layout->addWidget(end_btn);
     views->addWidget(active);
+
+    // Latin texts (the title, game names, the fixed step messages) start on the leading edge
+    // in the right-to-left interface too.
+    for (QLabel* text : {title, subtitle, target_title, manual_hint, profile_title, options_title, status, active_state,
+                         active_game, active_time, actions_title, active_details})
+        keep_text_on_leading_edge(text);
+    for (const auto& [key, pair] : metric_labels)
+        keep_text_on_leading_edge(pair.first);
 }
 
 ResponsiveCheckOption* GamingModePage::option(const QString& key) const
