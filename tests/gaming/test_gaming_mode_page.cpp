@@ -38,6 +38,23 @@ QStringList checkedProfiles(const GamingModePage& page)
     return keys;
 }
 
+QStringList comboItems(const GamingModePage& page)
+{
+    QStringList shown;
+    for (int i = 0; i < page.game_combo->count(); ++i)
+        shown << page.game_combo->itemText(i);
+    return shown;
+}
+
+QString eng(const char* key) { return TEXTS().at("eng")[key]; }
+QString ita(const char* key) { return TEXTS().at("ita")[key]; }
+
+// Puts the scan body back when a test that replaced it ends.
+struct DiscoveryGuard {
+    GamingModePage::Discover saved = GamingModePage::game_discovery();
+    ~DiscoveryGuard() { GamingModePage::game_discovery() = saved; }
+};
+
 }  // namespace
 
 class TestGamingModePage : public QObject {
@@ -191,6 +208,132 @@ private slots:
         // A placeholder or no item selects nothing.
         page._game_selected(-1);
         QCOMPARE(page.target_exe, target);
+    }
+
+    void gamesFoundAfterChoice_data()
+    {
+        QTest::addColumn<GameList>("scanned");
+        QTest::addColumn<bool>("sessionStarted");  // a session began before the scan ended
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("status");
+        const GameList two{{"Alpha", "C:\\Games\\A\\a.exe", "Steam", ""}, {"Beta", "C:\\Games\\B\\b.exe", "GOG", ""}};
+        const GameList goneFirst{{"Gone", "C:\\Games\\Gone\\g.exe", "Epic", ""}, two[1]};
+        const QString manual = "D:\\Manual\\chosen.exe";
+        const QString found = "2 games detected. Select a title and start the session.";
+        QTest::newRow("manual mid-scan, games found")
+            << two << false << QStringList{"Alpha  \u00B7  Steam", "Beta  \u00B7  GOG"} << "C:\\Games\\A\\a.exe"
+            << found;
+        QTest::newRow("manual mid-scan, first game gone")
+            << goneFirst << false << QStringList{"Gone  \u00B7  Epic", "Beta  \u00B7  GOG"} << manual << found;
+        QTest::newRow("manual mid-scan, nothing found")
+            << GameList{} << false << QStringList{"No games detected automatically"} << manual
+            << "No games detected. You can select one with Browse.";
+        QTest::newRow("scan ends during a session")
+            << two << true << QStringList{"Alpha  \u00B7  Steam", "Beta  \u00B7  GOG"} << manual << found;
+    }
+
+    void gamesFoundAfterChoice()
+    {
+        QFETCH(GameList, scanned);
+        QFETCH(bool, sessionStarted);
+        DiscoveryGuard guard;
+        GamingModePage::game_discovery() = [scanned](const GameLibraryScanner::Cancel&) { return scanned; };
+        GamingModePage::open_file_dialog() = [](QWidget*, const QString&, const QString&) {
+            return QStringLiteral("D:/Manual/chosen.exe");
+        };
+        BoostPage boost;
+        GamingModePage page(&boost, Settings(Json{{"language", "eng"}, {"auto_game_scan", false}}));
+        page.apply(THEMES().light, TEXTS().at("eng"));
+
+        page.scan_games();
+        QVERIFY(page._scan_busy);
+        QVERIFY(!page.game_combo->isEnabled());
+        page._choose_game();
+        // The manual item goes on top of the scan's placeholder and the list opens.
+        QCOMPARE(comboItems(page), (QStringList{"chosen  \u00B7  Manual", "Automatic detection disabled"}));
+        QVERIFY(page.game_combo->isEnabled());
+        QCOMPARE(page.target_exe, QStringLiteral("D:\\Manual\\chosen.exe"));
+        const GameEntry manual = page.selected_game;
+        if (sessionStarted)
+            page.record = Json{{"state", "active"}, {"target", "D:\\Manual\\chosen.exe"}};
+
+        QTRY_VERIFY(!page._scan_busy);
+        QTEST(comboItems(page), "items");
+        QCOMPARE(page.game_combo->isEnabled(), !scanned.isEmpty());
+        QTEST(page.target_exe, "target");
+        if (page.target_exe == u"D:\\Manual\\chosen.exe")
+            QCOMPARE(page.selected_game, manual);
+        QTEST(page.status->text(), "status");
+        page.record.reset();
+    }
+
+    void applyStates_data()
+    {
+        // The page is themed in English, brought into a state, then switched to Italian.
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("autoScan");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("firstItem");
+        QTest::addColumn<QString>("startCaption");
+        QTest::addColumn<QString>("details");
+        const QString messages = QString::fromUtf8("✓ Piano High Performance attivo.");
+        const QString manualItem = "chosen  \u00B7  Manual";
+        QTest::newRow("nothing found, detection on")
+            << "none found" << true << ita("select_game") << eng("no_games_auto") << ita("start_gaming")
+            << ita("restore_details");
+        QTest::newRow("nothing chosen, detection off")
+            << "idle" << false << ita("manual_choose") << ita("auto_scan_disabled") << ita("start_gaming")
+            << ita("restore_details");
+        QTest::newRow("a game chosen by hand")
+            << "chosen" << false << eng("game_selected") << manualItem << ita("start_gaming") << ita("restore_details");
+        QTest::newRow("a scan running") << "scanning" << false << eng("detecting_games") << eng("auto_scan_disabled")
+                                        << ita("start_gaming") << ita("restore_details");
+        QTest::newRow("record preparing") << "preparing" << false << eng("manual_choose") << eng("auto_scan_disabled")
+                                          << ita("restore_session") << ita("restore_details");
+        QTest::newRow("record restoring") << "restoring" << false << eng("manual_choose") << eng("auto_scan_disabled")
+                                          << ita("restore_session") << ita("restore_details");
+        QTest::newRow("a live session") << "active" << false << eng("manual_choose") << eng("auto_scan_disabled")
+                                        << ita("restore_session") << messages;
+    }
+
+    void applyStates()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, autoScan);
+        GamingModePage::open_file_dialog() = [](QWidget*, const QString&, const QString&) {
+            return QStringLiteral("D:/Manual/chosen.exe");
+        };
+        BoostPage boost;
+        GamingModePage page(&boost, Settings(Json{{"language", "eng"}, {"auto_game_scan", autoScan}}));
+        page.apply(THEMES().light, TEXTS().at("eng"));
+        if (state == "none found")
+            page._games_found({});
+        else if (state == "chosen")
+            page._choose_game();
+        else if (state == "scanning")
+            page.scan_games();
+        else if (state != "idle")
+            page.record = Json{{"state", state.toStdString()}};
+        if (state == "active")
+            page.active_details->setText(QString::fromUtf8("✓ Piano High Performance attivo."));
+
+        page.apply(THEMES().light, TEXTS().at("ita"));
+        QCOMPARE(page.texts, &TEXTS().at("ita"));
+        QTEST(page.status->text(), "status");
+        QTEST(page.game_combo->itemText(0), "firstItem");
+        QTEST(page.start_btn->text(), "startCaption");
+        QTEST(page.active_details->text(), "details");
+        // Both views follow the language whatever the state.
+        QCOMPARE(page.browse_btn->text(), ita("choose"));
+        QCOMPARE(page.actions_title->text(), ita("protected_session"));
+        QCOMPARE(page.end_btn->text(), ita("end_restore"));
+        if (state == "scanning") {
+            // The result arrives in the language of the switch.
+            QTRY_VERIFY(!page._scan_busy);
+            QCOMPARE(page.status->text(), fill(ita("games_found"), {{"count", "2"}}));
+        }
+        page.record.reset();
     }
 
     void manualChoice()
