@@ -4,6 +4,7 @@
 #include "core/paths.h"
 #include "gaming/gaming_mode_page.h"
 #include "platform/testing/fake_platform_builder.h"
+#include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
 #include "widgets/themed_check_indicator.h"
 #include "widgets/zaruza_combo_box.h"
@@ -362,6 +363,22 @@ private slots:
         QCOMPARE(page.status->textFormat(), Qt::PlainText);
         QCOMPARE(page.active_game->textFormat(), Qt::PlainText);
         QCOMPARE(page.active_details->textFormat(), Qt::PlainText);
+    }
+
+    void latinTextsOnTheLeadingEdge()
+    {
+        // In the Arabic interface "Gaming Mode", the Latin option captions and the Italian step
+        // messages would otherwise line up on the left, away from their check boxes.
+        BoostPage boost;
+        GamingModePage page(&boost, Settings(Json{{"language", "ara"}, {"auto_game_scan", false}}));
+        page.setLayoutDirection(Qt::RightToLeft);
+        QList<QLabel*> labels{page.title, page.status, page.active_game, page.active_details};
+        for (const auto& [key, row] : page.options)
+            labels << row->label;
+        for (QLabel* label : labels)
+            QVERIFY2((label->alignment() & Qt::AlignHorizontal_Mask) == (Qt::AlignRight | Qt::AlignAbsolute),
+                     qPrintable(label->text()));
+        QCOMPARE(page.manual_hint->alignment() & Qt::AlignVertical_Mask, Qt::AlignTop);
     }
 
     void profiles_data()
