@@ -206,6 +206,10 @@ void GamingModePage::_build()
     game_combo = new ZaruzaComboBox;
     game_combo->setFixedHeight(30);
     game_combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A long game name must not widen the card beyond the page: a card wider than its room
+    // is measured at the wider width, and the wrapped hint below the list is then cut.
+    game_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    game_combo->setMinimumContentsLength(10);
     game_combo->addItem(QStringLiteral("Rilevamento giochi in corso…"), QVariant());
     connect(game_combo, &QComboBox::currentIndexChanged, this, &GamingModePage::_game_selected);
     browse_btn = new QPushButton(QStringLiteral("Scegli"));

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace zaruza;
@@ -379,6 +380,28 @@ private slots:
             QVERIFY2((label->alignment() & Qt::AlignHorizontal_Mask) == (Qt::AlignRight | Qt::AlignAbsolute),
                      qPrintable(label->text()));
         QCOMPARE(page.manual_hint->alignment() & Qt::AlignVertical_Mask, Qt::AlignTop);
+    }
+
+    void longNameLeavesTheHintWhole()
+    {
+        // A card wider than its room is measured at the wider width: its wrapped hint then
+        // gets the height of fewer lines than it shows and is cut.
+        BoostPage boost;
+        QWidget host;
+        host.setFixedSize(295, 700);
+        auto* layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* page = new GamingModePage(&boost, Settings(Json{{"language", "eng"}, {"auto_game_scan", false}}));
+        layout->addWidget(page);
+        page->apply(THEMES().light, TEXTS().at("eng"));
+        page->_games_found({{"A Game With A Very Long Name That Runs On: Definitive Anniversary Edition",
+                             "C:\\Games\\A\\a.exe", "Steam", ""}});
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(page->target_card->minimumSizeHint().width() <= page->target_card->width());
+        const QLabel* hint = page->manual_hint;
+        QVERIFY2(hint->height() >= hint->heightForWidth(hint->width()),
+                 qPrintable(QString("%1 px for %2").arg(hint->height()).arg(hint->heightForWidth(hint->width()))));
     }
 
     void profiles_data()
