@@ -15,6 +15,7 @@
 #include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
 #include "widgets/themed_check_indicator.h"
+#include "widgets/widget_fonts.h"
 #include "widgets/zaruza_combo_box.h"
 
 #include <QFileDialog>
@@ -205,6 +206,10 @@ void GamingModePage::_build()
     game_combo = new ZaruzaComboBox;
     game_combo->setFixedHeight(30);
     game_combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A long game name must not widen the card beyond the page: a card wider than its room
+    // is measured at the wider width, and the wrapped hint below the list is then cut.
+    game_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    game_combo->setMinimumContentsLength(10);
     game_combo->addItem(QStringLiteral("Rilevamento giochi in corso…"), QVariant());
     connect(game_combo, &QComboBox::currentIndexChanged, this, &GamingModePage::_game_selected);
     browse_btn = new QPushButton(QStringLiteral("Scegli"));
@@ -330,6 +335,14 @@ void GamingModePage::_build()
     connect(end_btn, &QPushButton::clicked, this, &GamingModePage::end_session);
     active_layout->addWidget(end_btn);
     views->addWidget(active);
+
+    // Latin texts (the title, game names, the fixed step messages) start on the leading edge
+    // in the right-to-left interface too.
+    for (QLabel* text : {title, subtitle, target_title, manual_hint, profile_title, options_title, status, active_state,
+                         active_game, active_time, actions_title, active_details})
+        keep_text_on_leading_edge(text);
+    for (const auto& [key, pair] : metric_labels)
+        keep_text_on_leading_edge(pair.first);
 }
 
 ResponsiveCheckOption* GamingModePage::option(const QString& key) const

@@ -2,6 +2,7 @@
 
 #include "widgets/clickable_label.h"
 #include "widgets/themed_check_indicator.h"
+#include "widgets/widget_fonts.h"
 
 #include <QHBoxLayout>
 
@@ -21,6 +22,9 @@ ResponsiveCheckOption::ResponsiveCheckOption(const QString& text, QWidget* paren
     label->setWordWrap(true);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     label->setMinimumHeight(18);
+    // A caption that starts with a Latin word would otherwise sit at the far side from its
+    // indicator in the right-to-left interface.
+    keep_text_on_leading_edge(label);
     layout->addWidget(label, 1, Qt::AlignVCenter);
 
     connect(label, &ClickableLabel::clicked, check, &ThemedCheckIndicator::click);

@@ -4,6 +4,7 @@
 #include "core/paths.h"
 #include "gaming/gaming_mode_page.h"
 #include "platform/testing/fake_platform_builder.h"
+#include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
 #include "widgets/themed_check_indicator.h"
 #include "widgets/zaruza_combo_box.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace zaruza;
@@ -37,6 +39,23 @@ QStringList checkedProfiles(const GamingModePage& page)
             keys << key;
     return keys;
 }
+
+QStringList comboItems(const GamingModePage& page)
+{
+    QStringList shown;
+    for (int i = 0; i < page.game_combo->count(); ++i)
+        shown << page.game_combo->itemText(i);
+    return shown;
+}
+
+QString eng(const char* key) { return TEXTS().at("eng")[key]; }
+QString ita(const char* key) { return TEXTS().at("ita")[key]; }
+
+// Puts the scan body back when a test that replaced it ends.
+struct DiscoveryGuard {
+    GamingModePage::Discover saved = GamingModePage::game_discovery();
+    ~DiscoveryGuard() { GamingModePage::game_discovery() = saved; }
+};
 
 }  // namespace
 
@@ -193,6 +212,132 @@ private slots:
         QCOMPARE(page.target_exe, target);
     }
 
+    void gamesFoundAfterChoice_data()
+    {
+        QTest::addColumn<GameList>("scanned");
+        QTest::addColumn<bool>("sessionStarted");  // a session began before the scan ended
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("status");
+        const GameList two{{"Alpha", "C:\\Games\\A\\a.exe", "Steam", ""}, {"Beta", "C:\\Games\\B\\b.exe", "GOG", ""}};
+        const GameList goneFirst{{"Gone", "C:\\Games\\Gone\\g.exe", "Epic", ""}, two[1]};
+        const QString manual = "D:\\Manual\\chosen.exe";
+        const QString found = "2 games detected. Select a title and start the session.";
+        QTest::newRow("manual mid-scan, games found")
+            << two << false << QStringList{"Alpha  \u00B7  Steam", "Beta  \u00B7  GOG"} << "C:\\Games\\A\\a.exe"
+            << found;
+        QTest::newRow("manual mid-scan, first game gone")
+            << goneFirst << false << QStringList{"Gone  \u00B7  Epic", "Beta  \u00B7  GOG"} << manual << found;
+        QTest::newRow("manual mid-scan, nothing found")
+            << GameList{} << false << QStringList{"No games detected automatically"} << manual
+            << "No games detected. You can select one with Browse.";
+        QTest::newRow("scan ends during a session")
+            << two << true << QStringList{"Alpha  \u00B7  Steam", "Beta  \u00B7  GOG"} << manual << found;
+    }
+
+    void gamesFoundAfterChoice()
+    {
+        QFETCH(GameList, scanned);
+        QFETCH(bool, sessionStarted);
+        DiscoveryGuard guard;
+        GamingModePage::game_discovery() = [scanned](const GameLibraryScanner::Cancel&) { return scanned; };
+        GamingModePage::open_file_dialog() = [](QWidget*, const QString&, const QString&) {
+            return QStringLiteral("D:/Manual/chosen.exe");
+        };
+        BoostPage boost;
+        GamingModePage page(&boost, Settings(Json{{"language", "eng"}, {"auto_game_scan", false}}));
+        page.apply(THEMES().light, TEXTS().at("eng"));
+
+        page.scan_games();
+        QVERIFY(page._scan_busy);
+        QVERIFY(!page.game_combo->isEnabled());
+        page._choose_game();
+        // The manual item goes on top of the scan's placeholder and the list opens.
+        QCOMPARE(comboItems(page), (QStringList{"chosen  \u00B7  Manual", "Automatic detection disabled"}));
+        QVERIFY(page.game_combo->isEnabled());
+        QCOMPARE(page.target_exe, QStringLiteral("D:\\Manual\\chosen.exe"));
+        const GameEntry manual = page.selected_game;
+        if (sessionStarted)
+            page.record = Json{{"state", "active"}, {"target", "D:\\Manual\\chosen.exe"}};
+
+        QTRY_VERIFY(!page._scan_busy);
+        QTEST(comboItems(page), "items");
+        QCOMPARE(page.game_combo->isEnabled(), !scanned.isEmpty());
+        QTEST(page.target_exe, "target");
+        if (page.target_exe == u"D:\\Manual\\chosen.exe")
+            QCOMPARE(page.selected_game, manual);
+        QTEST(page.status->text(), "status");
+        page.record.reset();
+    }
+
+    void applyStates_data()
+    {
+        // The page is themed in English, brought into a state, then switched to Italian.
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("autoScan");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("firstItem");
+        QTest::addColumn<QString>("startCaption");
+        QTest::addColumn<QString>("details");
+        const QString messages = QString::fromUtf8("✓ Piano High Performance attivo.");
+        const QString manualItem = "chosen  \u00B7  Manual";
+        QTest::newRow("nothing found, detection on")
+            << "none found" << true << ita("select_game") << eng("no_games_auto") << ita("start_gaming")
+            << ita("restore_details");
+        QTest::newRow("nothing chosen, detection off")
+            << "idle" << false << ita("manual_choose") << ita("auto_scan_disabled") << ita("start_gaming")
+            << ita("restore_details");
+        QTest::newRow("a game chosen by hand")
+            << "chosen" << false << eng("game_selected") << manualItem << ita("start_gaming") << ita("restore_details");
+        QTest::newRow("a scan running") << "scanning" << false << eng("detecting_games") << eng("auto_scan_disabled")
+                                        << ita("start_gaming") << ita("restore_details");
+        QTest::newRow("record preparing") << "preparing" << false << eng("manual_choose") << eng("auto_scan_disabled")
+                                          << ita("restore_session") << ita("restore_details");
+        QTest::newRow("record restoring") << "restoring" << false << eng("manual_choose") << eng("auto_scan_disabled")
+                                          << ita("restore_session") << ita("restore_details");
+        QTest::newRow("a live session") << "active" << false << eng("manual_choose") << eng("auto_scan_disabled")
+                                        << ita("restore_session") << messages;
+    }
+
+    void applyStates()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, autoScan);
+        GamingModePage::open_file_dialog() = [](QWidget*, const QString&, const QString&) {
+            return QStringLiteral("D:/Manual/chosen.exe");
+        };
+        BoostPage boost;
+        GamingModePage page(&boost, Settings(Json{{"language", "eng"}, {"auto_game_scan", autoScan}}));
+        page.apply(THEMES().light, TEXTS().at("eng"));
+        if (state == "none found")
+            page._games_found({});
+        else if (state == "chosen")
+            page._choose_game();
+        else if (state == "scanning")
+            page.scan_games();
+        else if (state != "idle")
+            page.record = Json{{"state", state.toStdString()}};
+        if (state == "active")
+            page.active_details->setText(QString::fromUtf8("✓ Piano High Performance attivo."));
+
+        page.apply(THEMES().light, TEXTS().at("ita"));
+        QCOMPARE(page.texts, &TEXTS().at("ita"));
+        QTEST(page.status->text(), "status");
+        QTEST(page.game_combo->itemText(0), "firstItem");
+        QTEST(page.start_btn->text(), "startCaption");
+        QTEST(page.active_details->text(), "details");
+        // Both views follow the language whatever the state.
+        QCOMPARE(page.browse_btn->text(), ita("choose"));
+        QCOMPARE(page.actions_title->text(), ita("protected_session"));
+        QCOMPARE(page.end_btn->text(), ita("end_restore"));
+        if (state == "scanning") {
+            // The result arrives in the language of the switch.
+            QTRY_VERIFY(!page._scan_busy);
+            QCOMPARE(page.status->text(), fill(ita("games_found"), {{"count", "2"}}));
+        }
+        page.record.reset();
+    }
+
     void manualChoice()
     {
         BoostPage boost;
@@ -219,6 +364,44 @@ private slots:
         QCOMPARE(page.status->textFormat(), Qt::PlainText);
         QCOMPARE(page.active_game->textFormat(), Qt::PlainText);
         QCOMPARE(page.active_details->textFormat(), Qt::PlainText);
+    }
+
+    void latinTextsOnTheLeadingEdge()
+    {
+        // In the Arabic interface "Gaming Mode", the Latin option captions and the Italian step
+        // messages would otherwise line up on the left, away from their check boxes.
+        BoostPage boost;
+        GamingModePage page(&boost, Settings(Json{{"language", "ara"}, {"auto_game_scan", false}}));
+        page.setLayoutDirection(Qt::RightToLeft);
+        QList<QLabel*> labels{page.title, page.status, page.active_game, page.active_details};
+        for (const auto& [key, row] : page.options)
+            labels << row->label;
+        for (QLabel* label : labels)
+            QVERIFY2((label->alignment() & Qt::AlignHorizontal_Mask) == (Qt::AlignRight | Qt::AlignAbsolute),
+                     qPrintable(label->text()));
+        QCOMPARE(page.manual_hint->alignment() & Qt::AlignVertical_Mask, Qt::AlignTop);
+    }
+
+    void longNameLeavesTheHintWhole()
+    {
+        // A card wider than its room is measured at the wider width: its wrapped hint then
+        // gets the height of fewer lines than it shows and is cut.
+        BoostPage boost;
+        QWidget host;
+        host.setFixedSize(295, 700);
+        auto* layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* page = new GamingModePage(&boost, Settings(Json{{"language", "eng"}, {"auto_game_scan", false}}));
+        layout->addWidget(page);
+        page->apply(THEMES().light, TEXTS().at("eng"));
+        page->_games_found({{"A Game With A Very Long Name That Runs On: Definitive Anniversary Edition",
+                             "C:\\Games\\A\\a.exe", "Steam", ""}});
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(page->target_card->minimumSizeHint().width() <= page->target_card->width());
+        const QLabel* hint = page->manual_hint;
+        QVERIFY2(hint->height() >= hint->heightForWidth(hint->width()),
+                 qPrintable(QString("%1 px for %2").arg(hint->height()).arg(hint->heightForWidth(hint->width()))));
     }
 
     void profiles_data()
