@@ -37,18 +37,20 @@ private slots:
     void signal_closes_the_window_in_order_data()
     {
         QTest::addColumn<QList<int>>("signals_sent");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << QStringLiteral("SIGTERM");
-        QTest::newRow("SIGINT") << QList<int>{SIGINT} << QStringLiteral("SIGINT");
-        QTest::newRow("SIGHUP") << QList<int>{SIGHUP} << QStringLiteral("SIGHUP");
-        // A second signal while the window closes changes nothing.
-        QTest::newRow("SIGTERM, then SIGINT") << QList<int>{SIGTERM, SIGINT} << QStringLiteral("SIGTERM");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << QStringList{"SIGTERM"};
+        QTest::newRow("SIGINT") << QList<int>{SIGINT} << QStringList{"SIGINT"};
+        QTest::newRow("SIGHUP") << QList<int>{SIGHUP} << QStringList{"SIGHUP"};
+        // A second signal while the window closes changes nothing: one close, named after the
+        // signal handled first. When both are pending at once the kernel hands over the lower
+        // number first, so either may be that one.
+        QTest::newRow("SIGTERM, then SIGINT") << QList<int>{SIGTERM, SIGINT} << QStringList{"SIGTERM", "SIGINT"};
     }
 
     void signal_closes_the_window_in_order()
     {
         QFETCH(QList<int>, signals_sent);
-        QFETCH(QString, name);
+        QFETCH(QStringList, names);
 
         QTemporaryDir dir;
         const QString program = program_folder::prepare(dir);
@@ -83,9 +85,11 @@ private slots:
 
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
-        const QStringList expected{QStringLiteral("ZARUZA: %1 received, closing the window").arg(name),
-                                   QStringLiteral("ZARUZA: the window is closed")};
-        QCOMPARE(own_lines, expected);
+        QCOMPARE(own_lines.size(), 2);
+        const QString handled = own_lines[0].section(u' ', 1, 1);
+        QVERIFY2(names.contains(handled), qPrintable(own_lines[0]));
+        QCOMPARE(own_lines[0], QStringLiteral("ZARUZA: %1 received, closing the window").arg(handled));
+        QCOMPARE(own_lines[1], QStringLiteral("ZARUZA: the window is closed"));
     }
 };
 
