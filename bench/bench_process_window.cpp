@@ -6,6 +6,8 @@
 //   a first merge of 1,000 rows <= 1.2 x  filling three fresh tables
 //   a theme switch with 1,000 rows present
 //                               <= 1.0 x  the first merge of the same rows
+// Every measurement runs until the change is on screen: new cell widgets are styled in the
+// views' delayed layout, so timing the call alone would leave that work out of a merge.
 // Prints each ratio and exits with 1 when one misses its target.
 
 #include "core/foundation.h"
@@ -92,6 +94,16 @@ void fill_fresh(ProcessManagerWindow& window, const QList<ProcessSnapshotEntry>&
         t->setUpdatesEnabled(true);
 }
 
+// Runs what a change left queued (the views' delayed layout, which shows and styles new
+// cell widgets, then the repaint), so a measurement ends when the change is on screen.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 // A new window, shown without scanning this machine.
 std::unique_ptr<ProcessManagerWindow> quiet_window()
 {
@@ -141,15 +153,23 @@ int main(int argc, char** argv)
         [&] {
             windows.clear();  // the last run's window goes outside the timing
             windows.push_back(quiet_window());
+            settle();
         },
-        [&] { fill_fresh(*windows.back(), first); });
+        [&] {
+            fill_fresh(*windows.back(), first);
+            settle();
+        });
     const double first_merge = median_ms(
         9,
         [&] {
             windows.clear();
             windows.push_back(quiet_window());
+            settle();
         },
-        [&] { windows.back()->_apply_snapshot(first); });
+        [&] {
+            windows.back()->_apply_snapshot(first);
+            settle();
+        });
     windows.clear();
     checks.push_back({"first merge vs fresh tables", first_merge, fresh, 1.2});
 
@@ -157,16 +177,23 @@ int main(int argc, char** argv)
         auto shown = quiet_window();
         ProcessManagerWindow& window = *shown;
         window._apply_snapshot(first);
+        settle();
         int round = 0;
         QList<ProcessSnapshotEntry> next;
         const double merge = median_ms(
-            9, [&] { next = entries(1000, 20, round++); }, [&] { window._apply_snapshot(next); });
+            9, [&] { next = entries(1000, 20, round++); },
+            [&] {
+                window._apply_snapshot(next);
+                settle();
+            });
         checks.push_back({"merge (5 % changed) vs fresh tables", merge, fresh, 0.3});
 
         const QStringList themes = THEMES().names();
         int turn = 0;
-        const double theme =
-            median_ms(9, {}, [&] { window.apply_theme(themes[++turn % themes.size()], QStringLiteral("eng")); });
+        const double theme = median_ms(9, {}, [&] {
+            window.apply_theme(themes[++turn % themes.size()], QStringLiteral("eng"));
+            settle();
+        });
         checks.push_back({"theme switch vs first merge", theme, first_merge, 1.0});
     }
 
