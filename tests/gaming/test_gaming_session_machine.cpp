@@ -280,20 +280,22 @@ private slots:
     {
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("hangAt");  // the argument of the call that hangs
+        QTest::addColumn<bool>("changed");  // the tool hangs after its change, else before it
         QTest::addColumn<bool>("end");  // the child ends the session after it started
+        QTest::addColumn<QString>("toolState");  // the hung tool's state at the kill
         QTest::addColumn<QString>("left");  // the record on disk after the kill
 
         QTest::newRow("record written") << "powercfg"
-                                        << "/getactivescheme" << false << "preparing";
-        QTest::newRow("cpu provisional") << "powercfg"
-                                         << "SCHEME_MIN" << false << "preparing cpu?";
+                                        << "/getactivescheme" << false << false << kSaver << "preparing";
+        QTest::newRow("plan switched, cpu provisional") << "powercfg"
+                                                        << "SCHEME_MIN" << true << false << kHigh << "preparing cpu?";
         QTest::newRow("gpu and memory final") << "netsh"
-                                              << "show" << false << "preparing cpu+ gpu+ memory+";
-        QTest::newRow("network provisional")
-            << "netsh"
-            << "autotuninglevel=normal" << false << "preparing cpu+ gpu+ memory+ network?";
+                                              << "show" << false << false << kTcp << "preparing cpu+ gpu+ memory+";
+        QTest::newRow("tcp set, network provisional") << "netsh"
+                                                      << "autotuninglevel=normal" << true << false << "normal enabled"
+                                                      << "preparing cpu+ gpu+ memory+ network?";
         QTest::newRow("restoring") << "netsh"
-                                   << "autotuninglevel=experimental" << true
+                                   << "autotuninglevel=experimental" << false << true << "normal enabled"
                                    << "restoring cpu+ gpu+ memory+ network+ apps+ closed=1";
     }
 
@@ -301,7 +303,9 @@ private slots:
     {
         QFETCH(QString, tool);
         QFETCH(QString, hangAt);
+        QFETCH(bool, changed);
         QFETCH(bool, end);
+        QFETCH(QString, toolState);
         QFETCH(QString, left);
 
         Machine m;
@@ -311,7 +315,9 @@ private slots:
         QVERIFY(spotify.waitReady());
         const QString ready = readyFileIn(spotifyFolder);
         QVERIFY(QFile::remove(ready));
-        QVERIFY(setStandInBehaviour(m.bin(), tool, "sleep_ms=60000\nsleep_if=" + hangAt.toUtf8() + "\n"));
+        QVERIFY(setStandInBehaviour(m.bin(), tool,
+                                    "sleep_ms=60000\nsleep_if=" + hangAt.toUtf8()
+                                        + (changed ? "\nsleep_after_change=1\n" : "\n")));
 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -327,7 +333,7 @@ private slots:
         const auto hanging = [&] {
             for (const auto& call : readStandInCalls(m.bin()))
                 if (call.front() == tool.toUtf8() && call.contains(hangAt.toUtf8()))
-                    return true;
+                    return m.state(tool.toUtf8().constData()) == toolState;
             return false;
         };
         const bool reached =
