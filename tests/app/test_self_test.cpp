@@ -121,6 +121,44 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
     }
+
+    void leaves_an_unfinished_gaming_session_alone()
+    {
+        // The self-test closes its window; the close must neither restore nor delete a
+        // session left behind, which the user restores on a real start.
+        QTemporaryDir dir;
+        const QString program = program_folder::prepare(dir);
+        QVERIFY(!program.isEmpty());
+        const QString session = dir.filePath(QStringLiteral("zaruza_gaming_session.json"));
+        const QByteArray record = R"({
+  "version": "1.0",
+  "state": "active",
+  "target": "C:\\Games\\Nebula\\nebula.exe",
+  "selected": ["cpu"],
+  "started_at": 1700000000.0,
+  "actions": {"cpu": {"applied": true, "message": "", "original": "381b4222-f694-41f0-9685-ff5bb260df2e"}},
+  "closed_apps": [],
+  "game_pid": null
+})";
+        QFile file(session);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(record), record.size());
+        file.close();
+
+        QProcessEnvironment env = program_folder::environment(dir);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir.path());
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(program, {QStringLiteral("--self-test")});
+        QVERIFY(process.waitForStarted(10000));
+        QVERIFY2(process.waitForFinished(30000), "the self-test did not end");
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        QCOMPARE(read_all(session), record);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("zaruza_gaming_session.tmp"))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSelfTest)

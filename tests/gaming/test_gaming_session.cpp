@@ -26,12 +26,6 @@ const std::string kPlan = "381b4222-f694-41f0-9685-ff5bb260df2e";
 const std::string kHigh = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
 const std::string kGpuKey = "Software\\Microsoft\\DirectX\\UserGpuPreferences";
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 }  // namespace
 
 class TestGamingSession : public QObject {
@@ -271,28 +265,38 @@ private slots:
         QTest::addColumn<QStringList>("commands");  // commands the restore runs
         QTest::addColumn<QString>("gpuValue");  // the GPU value afterwards ("-" deleted)
         QTest::addColumn<int>("relaunches");
+        QTest::addColumn<uint>("gamePriority");  // the raised game's class afterwards
 
         const QString kept = "SwapEffectUpgradeEnable=1;GpuPreference=1;";
-        QTest::newRow("1 record only") << QByteArray("{}") << QByteArray("[]") << QStringList{} << kept << 0;
+        const uint raised = priority::AboveNormal;
+        QTest::newRow("1 record only") << QByteArray("{}") << QByteArray("[]") << QStringList{} << kept << 0 << raised;
         QTest::newRow("2 cpu provisional")
             << QByteArray(R"({"cpu": {"applied": false, "original": "11111111-2222-3333-4444-555555555555"}})")
-            << QByteArray("[]") << QStringList{"powercfg /setactive 11111111-2222-3333-4444-555555555555"} << kept << 0;
+            << QByteArray("[]") << QStringList{"powercfg /setactive 11111111-2222-3333-4444-555555555555"} << kept << 0
+            << raised;
         QTest::newRow("3 cpu failed") << QByteArray(
             R"({"cpu": {"applied": false, "message": "denied", "original": "11111111-2222-3333-4444-555555555555"}})")
-                                      << QByteArray("[]") << QStringList{} << kept << 0;
+                                      << QByteArray("[]") << QStringList{} << kept << 0 << raised;
         QTest::newRow("4 gpu provisional without value")
             << QByteArray(R"({"gpu": {"applied": false, "original": null}})") << QByteArray("[]") << QStringList{}
-            << "-" << 0;
+            << "-" << 0 << raised;
         QTest::newRow("5 gpu applied") << QByteArray(
             R"({"gpu": {"applied": true, "message": "ok", "original": "GpuPreference=0;"}})")
-                                       << QByteArray("[]") << QStringList{} << "GpuPreference=0;" << 0;
+                                       << QByteArray("[]") << QStringList{} << "GpuPreference=0;" << 0 << raised;
         QTest::newRow("7 network provisional")
             << QByteArray(R"({"network": {"applied": false, "original": ["restricted", "enabled"]}})")
             << QByteArray("[]") << QStringList{"netsh interface tcp set global autotuninglevel=restricted rss=enabled"}
-            << kept << 0;
+            << kept << 0 << raised;
+        QTest::newRow("8 network applied")
+            << QByteArray(R"({"network": {"applied": true, "message": "ok", "original": ["disabled", "disabled"]}})")
+            << QByteArray("[]") << QStringList{"netsh interface tcp set global autotuninglevel=disabled rss=disabled"}
+            << kept << 0 << raised;
         QTest::newRow("9 apps closed") << QByteArray(
             "{}") << QByteArray(R"([{"exe": "C:\\Apps\\OneDrive.exe", "cmdline": [], "name": "onedrive.exe"}])")
-                                       << QStringList{} << kept << 1;
+                                       << QStringList{} << kept << 1 << raised;
+        QTest::newRow("13 priority raised")
+            << QByteArray(R"({"priority": {"applied": true, "message": "ok", "original": 64}})") << QByteArray("[]")
+            << QStringList{} << kept << 0 << uint(priority::Idle);
         QTest::newRow("tampered values skip their step alone")
             << QByteArray(R"({"cpu": {"applied": true, "message": "", "original": "scheme & del x"},
                               "network": {"applied": true, "message": "", "original": ["normal rss=disabled", "enabled"]},
@@ -300,7 +304,18 @@ private slots:
             << QByteArray(
                    R"([{"exe": "C:\\Apps\\OneDrive.exe", "cmdline": ["C:\\Windows\\cmd.exe", "/c", "x"], "name": "onedrive.exe"},
                               {"exe": "C:\\Windows\\cmd.exe", "cmdline": [], "name": "onedrive.exe"}, 7, {"exe": 3}])")
-            << QStringList{} << kept << 1;
+            << QStringList{} << kept << 1 << raised;
+        QTest::newRow("a tampered plan beside good TCP settings")
+            << QByteArray(
+                   R"({"cpu": {"applied": true, "message": "", "original": "381b4222-f694-41f0-9685-ff5bb260df2"},
+                              "network": {"applied": true, "message": "", "original": ["normal", "enabled"]}})")
+            << QByteArray("[]") << QStringList{"netsh interface tcp set global autotuninglevel=normal rss=enabled"}
+            << kept << 0 << raised;
+        QTest::newRow("an unknown priority class beside a good plan")
+            << QByteArray(R"({"priority": {"applied": true, "message": "", "original": 12345},
+                              "cpu": {"applied": true, "message": "", "original": "381b4222-f694-41f0-9685-ff5bb260df2e"}})")
+            << QByteArray("[]") << QStringList{"powercfg /setactive 381b4222-f694-41f0-9685-ff5bb260df2e"} << kept << 0
+            << raised;
     }
 
     void recoveryFromEveryStep()
@@ -310,11 +325,18 @@ private slots:
         QFETCH(QStringList, commands);
         QFETCH(QString, gpuValue);
         QFETCH(int, relaunches);
+        QFETCH(uint, gamePriority);
         fakes().files().addFileOfSize("C:\\Apps\\OneDrive.exe", 10);
         fakes().files().addFileOfSize("C:\\Windows\\cmd.exe", 10);
+        FakeProcess game;  // still running, raised
+        game.info.pid = 50000;
+        game.info.exe = kGame;
+        game.priorityClass = priority::AboveNormal;
+        fakes().processes().add(game);
         writeRecord(Json{{"version", "1.0"},
                          {"state", "preparing"},
                          {"target", kGame},
+                         {"priority_pid", 50000},
                          {"actions", Json::parse(actions.toStdString())},
                          {"closed_apps", Json::parse(closedApps.toStdString())}});
         BoostPage boost;
@@ -338,6 +360,7 @@ private slots:
             QCOMPARE(start.program, std::string("C:\\Apps\\OneDrive.exe"));
             QCOMPARE(start.argv.front(), start.program);
         }
+        QCOMPARE(fakes().processes().find(50000)->priorityClass, std::uint32_t(gamePriority));
         QVERIFY(!QFile::exists(sessionFile()));
         QVERIFY(!page->record);
         QCOMPARE(page->start_btn->text(), QStringLiteral("START GAMING MODE"));

@@ -9,7 +9,10 @@
 //                        before answering; a hang when large), ignore_term=1, denied=1 (the
 //                        tool's access-denied answer), elevation=1 (netsh: needs elevation),
 //                        grandchild_ms=N (leave a process that holds the output open),
-//                        endless=out|err (write to that stream without end)
+//                        endless=out|err (write to that stream without end),
+//                        sleep_if=ARG (sleep_ms only for a call with an argument equal
+//                        to ARG, letters in any case), sleep_after_change=1 (the sleep comes
+//                        after the tool changed its state, before it answers)
 //   <tool>.stdout/.stderr optional exact bytes written instead of the tool's own output
 //   powercfg.state       the active power scheme GUID; "unreadable" makes /getactivescheme fail
 //   powercfg behaviour   scheme_min=unchanged (a machine without the High performance plan that
@@ -311,8 +314,17 @@ int main(int argc, char** argv)
         for (;;)
             writeAll(fd, block);
     }
-    if (b.count("sleep_ms"))
+    bool sleeps = b.count("sleep_ms") > 0;
+    if (sleeps && b.count("sleep_if")) {
+        const std::string wanted = lower(b["sleep_if"]);
+        sleeps = std::any_of(argv + 1, argv + argc, [&wanted](const char* a) { return lower(a) == wanted; });
+    }
+    const bool sleepsLate = b.count("sleep_after_change") && b["sleep_after_change"] == "1";
+    const auto sleep = [&b] {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(b["sleep_ms"].c_str(), nullptr, 10)));
+    };
+    if (sleeps && !sleepsLate)
+        sleep();
 
     const bool denied = (b.count("denied") && b["denied"] == "1") || (b.count("elevation") && b["elevation"] == "1");
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -330,6 +342,8 @@ int main(int argc, char** argv)
     else
         a = {"", g_tool + ": unknown stand-in name\n", 2};
 
+    if (sleeps && sleepsLate)
+        sleep();
     std::string bytes;
     if (readFile(path(g_tool + ".stdout"), bytes))
         a.out = bytes;

@@ -48,8 +48,10 @@ inline bool writeStandInFile(const QString& folder, const QString& name, const Q
     return f.write(bytes) == bytes.size();
 }
 
-// "key=value" lines: exit=N, sleep_ms=N, ignore_term=1, denied=1, elevation=1, grandchild_ms=N,
-// scheme_min=unchanged/missing/unreadable (powercfg).
+// "key=value" lines: exit=N, sleep_ms=N, sleep_if=ARG (sleep only when an argument is ARG),
+// sleep_after_change=1 (sleep after the change, before the answer),
+// ignore_term=1, denied=1, elevation=1, grandchild_ms=N, scheme_min=unchanged/missing/unreadable
+// (powercfg).
 inline bool setStandInBehaviour(const QString& folder, const QString& tool, const QByteArray& lines)
 {
     return writeStandInFile(folder, tool + ".behaviour", lines);
