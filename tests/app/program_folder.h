@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
@@ -55,6 +56,25 @@ inline QProcessEnvironment environment(const QTemporaryDir& dir)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
     env.remove(QStringLiteral("ZARUZA_SELF_TEST_BREAK"));
     return env;
+}
+
+// Starts the folder's program with env, run from the folder and reading nothing; false when it
+// did not start.
+inline bool start(QProcess& process, const QString& program, const QTemporaryDir& dir, const QProcessEnvironment& env,
+                  const QStringList& args = {})
+{
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir.path());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, args);
+    return process.waitForStarted(10000);
+}
+
+// Runs `program --self-test` to its end; false when it did not start or did not end in time.
+inline bool run_self_test(QProcess& process, const QString& program, const QTemporaryDir& dir,
+                          const QProcessEnvironment& env)
+{
+    return start(process, program, dir, env, {QStringLiteral("--self-test")}) && process.waitForFinished(30000);
 }
 
 }  // namespace program_folder

@@ -59,11 +59,7 @@ private slots:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
         QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dir.path());
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(program, {});
-        QVERIFY(process.waitForStarted(10000));
+        QVERIFY(program_folder::start(process, program, dir, env));
         const qint64 pid = process.processId();
         QElapsedTimer waited;
         waited.start();

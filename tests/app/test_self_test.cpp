@@ -79,12 +79,7 @@ private slots:
             env.insert(QStringLiteral("ZARUZA_SELF_TEST_BREAK"), broken);
 
         QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dir.path());
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(program, {QStringLiteral("--self-test")});
-        QVERIFY(process.waitForStarted(10000));
-        QVERIFY2(process.waitForFinished(30000), "the self-test did not end");
+        QVERIFY2(program_folder::run_self_test(process, program, dir, env), "the self-test did not start or end");
         const QString stderr_text = QString::fromUtf8(process.readAllStandardError());
 
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -112,12 +107,7 @@ private slots:
             env.remove(QString::fromLatin1(name));
 
         QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dir.path());
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(program, {QStringLiteral("--self-test")});
-        QVERIFY(process.waitForStarted(10000));
-        QVERIFY2(process.waitForFinished(30000), "the self-test did not end");
+        QVERIFY2(program_folder::run_self_test(process, program, dir, env), "the self-test did not start or end");
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
     }
@@ -148,12 +138,7 @@ private slots:
         QProcessEnvironment env = program_folder::environment(dir);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dir.path());
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(program, {QStringLiteral("--self-test")});
-        QVERIFY(process.waitForStarted(10000));
-        QVERIFY2(process.waitForFinished(30000), "the self-test did not end");
+        QVERIFY2(program_folder::run_self_test(process, program, dir, env), "the self-test did not start or end");
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
         QCOMPARE(read_all(session), record);
