@@ -3,6 +3,8 @@
 
 #include "program_folder.h"
 
+#include "platform/testing/thread_names.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,16 +19,7 @@
 namespace {
 
 // True once the child's metrics thread runs, i.e. its main window has been built.
-bool window_is_up(qint64 pid)
-{
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "ZARUZA-Metrics")
-            return true;
-    }
-    return false;
-}
+bool window_is_up(qint64 pid) { return zaruza::platform::testing::threadsNamed("ZARUZA-Metrics", long(pid)) > 0; }
 
 }  // namespace
 

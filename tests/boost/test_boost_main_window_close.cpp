@@ -3,6 +3,7 @@
 // and the registry file hold their originals again.
 
 #include "../app/app_test_support.h"
+#include "../tools/seed_machine.h"
 
 #include "app/main_window.h"
 #include "boost/boost_page.h"
@@ -28,15 +29,6 @@ QByteArray read_file(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool seed(const QString& root, const QString& mode)
-{
-    QProcess p;
-    p.start(QStringLiteral("bash"),
-            {QStringLiteral(ZARUZA_SOURCE_DIR "/tools/seed-sim-machine.sh"), QStringLiteral("--root"), root,
-             QStringLiteral("--bin"), QCoreApplication::applicationDirPath(), mode});
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 }  // namespace
 
 class TestBoostMainWindowClose : public QObject {
@@ -53,7 +45,7 @@ private slots:
         QVERIFY(app_test::enter_program_folder(program));
         QVERIFY(machine_dir.isValid());
         root = machine_dir.filePath(QStringLiteral("machine"));
-        QVERIFY(seed(root, QStringLiteral("--start-apps")));
+        QVERIFY(seedSimMachine(root, {QStringLiteral("--start-apps")}).isEmpty());
         const auto checked = platform::SimMachine::checkRoot(root.toStdString());
         QVERIFY(checked.ok());
         root = QString::fromStdString(*checked);
@@ -66,7 +58,7 @@ private slots:
     void cleanupTestCase()
     {
         scope.reset();
-        seed(root, QStringLiteral("--stop-apps"));
+        (void)seedSimMachine(root, {QStringLiteral("--stop-apps")});
     }
 
     void closing_restores_the_originals()

@@ -13,6 +13,7 @@
 #include "core/ui_scale.h"
 #include "monitoring/system_health_monitor.h"
 #include "monitoring/system_overview_monitor.h"
+#include "platform/testing/thread_names.h"
 #include "platform/winpath.h"
 #include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
@@ -38,19 +39,9 @@
 using namespace zaruza;
 using namespace cleaner_test;
 
-namespace {
+using zaruza::platform::testing::threadsNamed;
 
-// Threads of this process with this name.
-int threads_named(const QByteArray& name)
-{
-    int count = 0;
-    for (const QString& tid : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm("/proc/self/task/" + tid + "/comm");
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
-            ++count;
-    }
-    return count;
-}
+namespace {
 
 // A file system that holds the listing of one folder until the test opens the gate, and
 // can make every listing slow.
@@ -578,10 +569,10 @@ private slots:
         page->apply(THEMES().light, eng());
         page->start(false);
         QTRY_VERIFY(page->status->text().startsWith("Analyzing: "));
-        QCOMPARE(threads_named("ZARUZA-Cleaner"), 1);
+        QCOMPARE(threadsNamed("ZARUZA-Cleaner"), 1);
         page.reset();
         // QThread detaches its system thread: it may linger a moment after the join.
-        QTRY_COMPARE(threads_named("ZARUZA-Cleaner"), 0);
+        QTRY_COMPARE(threadsNamed("ZARUZA-Cleaner"), 0);
         QCoreApplication::processEvents();  // anything still queued finds no page
     }
 

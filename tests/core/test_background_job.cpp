@@ -1,9 +1,8 @@
 // The background-job helper: delivery on the GUI thread, the receiver's lifetime, errors,
 // stop requests and joining on destruction.
 #include "core/background_job.h"
+#include "platform/testing/thread_names.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -16,21 +15,7 @@
 using namespace zaruza;
 using namespace std::chrono_literals;
 
-namespace {
-
-// Threads of this process whose name is `name` (Linux shows the first 15 bytes).
-int threads_named(const QByteArray& name)
-{
-    int count = 0;
-    for (const QString& tid : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm("/proc/self/task/" + tid + "/comm");
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
-            ++count;
-    }
-    return count;
-}
-
-}  // namespace
+using zaruza::platform::testing::threadsNamed;
 
 class TestBackgroundJob : public QObject {
     Q_OBJECT
@@ -163,10 +148,10 @@ private slots:
                     std::this_thread::sleep_for(1ms);
                 saw_stop = true;
             }));
-            QTRY_COMPARE(threads_named("ZARUZA-Joined"), 1);
+            QTRY_COMPARE(threadsNamed("ZARUZA-Joined"), 1);
         }
         QVERIFY(saw_stop);
-        QCOMPARE(threads_named("ZARUZA-Joined"), 0);
+        QCOMPARE(threadsNamed("ZARUZA-Joined"), 0);
     }
 
     void ownedQThreadStopsItsWorker()
@@ -175,11 +160,11 @@ private slots:
         {
             OwnedQThread thread("ZARUZA-QtWorker", [&] { stop_asked = true; });
             thread->start();
-            QTRY_COMPARE(threads_named("ZARUZA-QtWorker"), 1);
+            QTRY_COMPARE(threadsNamed("ZARUZA-QtWorker"), 1);
         }
         QVERIFY(stop_asked);
         // QThread detaches its system thread: it may linger a moment after wait() returns.
-        QTRY_COMPARE(threads_named("ZARUZA-QtWorker"), 0);
+        QTRY_COMPARE(threadsNamed("ZARUZA-QtWorker"), 0);
     }
 };
 

@@ -2,6 +2,7 @@
 // and current forms, Epic manifests good and bad, uninstall entries; and on a machine seeded
 // by the project's seeding script.
 
+#include "../tools/seed_machine.h"
 #include "gaming/game_library_scanner.h"
 
 #include "platform/platform.h"
@@ -229,12 +230,8 @@ private slots:
     void seededMachineListsItsThreeGames()
     {
         const QString machine = m_dir.filePath("seeded");
-        QProcess seed;
-        seed.start("bash",
-                   {QString(ZARUZA_SOURCE_DIR) + "/tools/seed-sim-machine.sh", "--root", machine, "--bin",
-                    QCoreApplication::applicationDirPath()});
-        QVERIFY(seed.waitForFinished(30000));
-        QVERIFY2(seed.exitCode() == 0, seed.readAllStandardError().constData());
+        const QString seeded = seedSimMachine(machine);
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         const auto root = SimMachine::checkRoot(machine.toStdString());
         QVERIFY(root.ok());
         ScopedPlatform scope(simPlatform(*root));

@@ -3,6 +3,7 @@
 // Center answer from its files. Also the host-mode answers of the same facilities.
 
 #include "../tools/child_process.h"
+#include "../tools/seed_machine.h"
 
 #include "platform/filesystem.h"
 #include "platform/gpu.h"
@@ -60,12 +61,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_root = m_dir.filePath("machine");
-        QProcess seed;
-        seed.start("bash",
-                   {QString(ZARUZA_SOURCE_DIR) + "/tools/seed-sim-machine.sh", "--root", m_root, "--bin",
-                    QCoreApplication::applicationDirPath()});
-        QVERIFY(seed.waitForFinished(30000));
-        QVERIFY2(seed.exitCode() == 0, seed.readAllStandardError().constData());
+        const QString seeded = seedSimMachine(m_root);
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         auto checked = SimMachine::checkRoot(m_root.toStdString());
         QVERIFY(checked.ok());
         BackendMode mode;

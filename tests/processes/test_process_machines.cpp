@@ -1,6 +1,7 @@
 // The process window on real processes: this host (read only: listing, CPU figures, the path
 // lookup, ending refused) and a temporary simulated machine (ending and Explorer allowed for
 // processes whose executable lies inside it). Only children of this test are acted on.
+#include "../tools/seed_machine.h"
 #include "process_test_support.h"
 
 #include "../tools/child_process.h"
@@ -122,12 +123,8 @@ private slots:
     void simulated_machine_ends_and_opens()
     {
         const QString root_folder = dir.filePath("machine");
-        QProcess seed;
-        seed.start("bash",
-                   {QString(ZARUZA_SOURCE_DIR) + "/tools/seed-sim-machine.sh", "--root", root_folder, "--bin",
-                    QCoreApplication::applicationDirPath()});
-        QVERIFY(seed.waitForFinished(30000));
-        QVERIFY2(seed.exitCode() == 0, seed.readAllStandardError().constData());
+        const QString seeded = seedSimMachine(root_folder);
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         auto checked = platform::SimMachine::checkRoot(root_folder.toStdString());
         QVERIFY(checked.ok());
         const QString root = QString::fromStdString(*checked);
