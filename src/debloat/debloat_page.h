@@ -1,19 +1,14 @@
 #pragma once
 
-#include "widgets/themed_page.h"
-
-#include <QFrame>
+#include "widgets/launcher_page.h"
 
 #include <functional>
-
-class QLabel;
-class QPushButton;
 
 namespace zaruza {
 
 // The Debloat entry of the main window's page stack: a header card and a panel card whose
 // button opens the debloat window through the callback.
-class DebloatPage : public QFrame, public ThemedPage {
+class DebloatPage : public LauncherPage {
     Q_OBJECT
 
 public:
@@ -21,15 +16,6 @@ public:
 
     // Tells the theme by the table's contents (a copy of an entry counts as that theme).
     void apply(const ThemeColors& c, const TextTable& t) override;
-
-    std::function<void()> open_callback;
-    QFrame* header = nullptr;
-    QLabel* title = nullptr;
-    QLabel* subtitle = nullptr;
-    QFrame* panel = nullptr;
-    QLabel* panel_title = nullptr;
-    QLabel* panel_text = nullptr;
-    QPushButton* open_btn = nullptr;
 };
 
 }  // namespace zaruza

@@ -4,57 +4,21 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <utility>
 
 namespace zaruza {
 
 ProcessManagerPage::ProcessManagerPage(std::function<void()> callback, QWidget* parent)
-    : QFrame(parent), open_callback(std::move(callback))
+    : LauncherPage(std::move(callback),
+                   {QStringLiteral("Process Manager"),
+                    QStringLiteral("Controlla rapidamente i processi attivi senza sostituire Task Manager."),
+                    QStringLiteral("Processi attivi"),
+                    QStringLiteral("Apri il Process Manager per visualizzare i processi divisi per tipo e "
+                                   "gestire solo quelli selezionati."),
+                    QStringLiteral("Open Process Manager")},
+                   parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->setSpacing(10);
-
-    header = new QFrame(this);
-    auto* header_layout = new QVBoxLayout(header);
-    header_layout->setContentsMargins(13, 12, 13, 12);
-    header_layout->setSpacing(3);
-    title = new QLabel(QStringLiteral("Process Manager"), header);
-    title->setFont(ui_font(11, QFont::Bold));
-    subtitle =
-        new QLabel(QStringLiteral("Controlla rapidamente i processi attivi senza sostituire Task Manager."), header);
-    subtitle->setFont(ui_font(8));
-    subtitle->setWordWrap(true);
-    header_layout->addWidget(title);
-    header_layout->addWidget(subtitle);
-    layout->addWidget(header, 0);
-
-    panel = new QFrame(this);
-    auto* panel_layout = new QVBoxLayout(panel);
-    panel_layout->setContentsMargins(13, 14, 13, 14);
-    panel_layout->setSpacing(8);
-    panel_title = new QLabel(QStringLiteral("Processi attivi"), panel);
-    panel_title->setFont(ui_font(9, QFont::DemiBold));
-    panel_text = new QLabel(QStringLiteral("Apri il Process Manager per visualizzare i processi divisi per tipo e "
-                                           "gestire solo quelli selezionati."),
-                            panel);
-    panel_text->setFont(ui_font(8));
-    panel_text->setWordWrap(true);
-    open_btn = new QPushButton(QStringLiteral("Open Process Manager"), panel);
-    open_btn->setFixedHeight(40);
-    open_btn->setCursor(Qt::PointingHandCursor);
-    panel_layout->addWidget(panel_title);
-    panel_layout->addWidget(panel_text);
-    panel_layout->addStretch(1);
-    panel_layout->addWidget(open_btn);
-    layout->addWidget(panel, 1);
-
-    connect(open_btn, &QPushButton::clicked, this, [this] {
-        if (open_callback)
-            open_callback();
-    });
 }
 
 void ProcessManagerPage::apply(const ThemeColors& c, const TextTable& t)
