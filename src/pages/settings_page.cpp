@@ -6,6 +6,7 @@
 #include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
 #include "widgets/themed_check_indicator.h"
+#include "widgets/widget_fonts.h"
 #include "widgets/zaruza_combo_box.h"
 
 #include <QButtonGroup>
@@ -162,6 +163,10 @@ void SettingsPage::_build()
     auto_scan = new ResponsiveCheckOption(QString::fromUtf16(u"Rileva automaticamente i giochi all’avvio"));
     auto_scan->setFont(pj_font(8, 400));
     layout->addWidget(auto_scan);
+    // Card titles such as "Gaming Mode" stay Latin in every language: without this they would
+    // sit on the trailing side of a right-to-left interface.
+    for (QLabel* card_title : {title, interface_title, behavior_title, gaming_title})
+        keep_text_on_leading_edge(card_title);
     library_btn = new QPushButton(QStringLiteral("Gestisci libreria giochi"));
     library_btn->setFixedHeight(36);
     layout->addWidget(library_btn);

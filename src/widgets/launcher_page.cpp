@@ -1,6 +1,7 @@
 #include "widgets/launcher_page.h"
 
 #include "core/ui_scale.h"
+#include "widgets/widget_fonts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -47,6 +48,11 @@ LauncherPage::LauncherPage(std::function<void()> callback, const LauncherTexts& 
     panel_layout->addStretch(1);
     panel_layout->addWidget(open_btn);
     layout->addWidget(panel, 1);
+
+    // The page titles stay Latin ("Debloat", "Process Manager") in every language: without
+    // this they would sit on the trailing side of a right-to-left interface.
+    for (QLabel* label : {title, subtitle, panel_title, panel_text})
+        keep_text_on_leading_edge(label);
 
     connect(open_btn, &QPushButton::clicked, this, [this] {
         if (open_callback)

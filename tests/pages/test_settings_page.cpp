@@ -385,6 +385,17 @@ private slots:
         QVERIFY2(page.save_btn->styleSheet().contains(save), qPrintable(page.save_btn->styleSheet()));
     }
 
+    void latin_titles_on_the_leading_edge()
+    {
+        SettingsPage page(record("{}"));
+        page.setLayoutDirection(Qt::RightToLeft);
+        page.apply(THEMES().light, TEXTS().at(QStringLiteral("ara")));
+        QCOMPARE(page.gaming_title->text(), QStringLiteral("Gaming Mode"));
+        for (const QLabel* label : {page.title, page.interface_title, page.behavior_title, page.gaming_title})
+            QCOMPARE(int(label->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute)),
+                     int(Qt::AlignRight | Qt::AlignAbsolute));
+    }
+
     void save_font_data()
     {
         QTest::addColumn<QString>("scale");
