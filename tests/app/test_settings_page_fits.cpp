@@ -10,6 +10,7 @@
 #include "pages/settings_page.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace zaruza;
@@ -95,12 +97,17 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("scale");
         QTest::addColumn<bool>("must_fit");
+        QTest::addColumn<QString>("switch_to");  // a language chosen live once the page shows
         for (const QString& language : TextTables::codes()) {
             for (const char* scale : {"compact", "standard", "large"})
                 QTest::newRow(qPrintable(language + u' ' + QLatin1String(scale)))
                     << language << QString::fromLatin1(scale)
-                    << (language == u"eng" && QLatin1String(scale) == u"standard");
+                    << (language == u"eng" && QLatin1String(scale) == u"standard") << QString();
         }
+        QTest::newRow("eng to ara standard") << "eng"
+                                             << "standard" << false << "ara";
+        QTest::newRow("ara to eng standard") << "ara"
+                                             << "standard" << true << "eng";
     }
 
     void cards_fit_or_scroll()
@@ -108,6 +115,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, scale);
         QFETCH(bool, must_fit);
+        QFETCH(QString, switch_to);
         auto window = app_test::make_window(
             dir,
             QStringLiteral("{\"language\": \"%1\", \"ui_scale\": \"%2\", \"remember_last_page\": true, "
@@ -118,6 +126,10 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCoreApplication::processEvents();  // the page switch and the footer alignment are deferred
+        if (!switch_to.isEmpty()) {
+            window->set_lang(switch_to);
+            QCoreApplication::processEvents();
+        }
         SettingsPage* page = window->settings_page;
         QCOMPARE(window->stack->currentWidget(), page);
 
@@ -177,6 +189,41 @@ private slots:
                 faults << QStringLiteral("the cards need more room than the page has");
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // The area takes the wheel only where no control wants it: over a combo box the wheel still
+    // picks the next item and the cards stay put.
+    void wheel_over_a_combo_stays_with_the_combo()
+    {
+        auto window = app_test::make_window(
+            dir, R"({"language": "ara", "ui_scale": "standard", "remember_last_page": true, "last_page": "settings"})");
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCoreApplication::processEvents();
+        SettingsPage* page = window->settings_page;
+        QScrollBar* bar = page->cards_area->verticalScrollBar();
+        QVERIFY(bar->isVisible() && bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+
+        // A synthesized wheel event is not passed on to the parents: the test hands an ignored
+        // one on itself, as a real wheel is.
+        auto wheel_down = [](QWidget* target) {
+            const QPointF at = QRectF(target->rect()).center();
+            QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &event);
+            return event.isAccepted();
+        };
+        QVERIFY(wheel_down(page->scale_combo));
+        QCOMPARE(page->scale_combo->currentData().toString(), QStringLiteral("large"));
+        QCOMPARE(bar->value(), 0);
+
+        QVERIFY(!wheel_down(page->interface_title));
+        QVERIFY(!wheel_down(page->interface_card));
+        QVERIFY(wheel_down(page->cards_area->viewport()));
+        QVERIFY(bar->value() > 0);
+        QCOMPARE(page->scale_combo->currentData().toString(), QStringLiteral("large"));
     }
 };
 
