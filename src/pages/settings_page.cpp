@@ -10,10 +10,12 @@
 #include "widgets/zaruza_combo_box.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace zaruza {
@@ -69,6 +71,41 @@ ZaruzaComboBox* add_combo(QVBoxLayout* layout, std::initializer_list<std::pair<Q
     return combo;
 }
 
+// A scroll area whose bar shows exactly when its widget, at the area's full width, is taller
+// than the area. Qt's as-needed bar can stay on where the widget would fit: the bar's own width
+// makes a wrapped text one line taller, and that line then keeps the bar.
+class CardsArea : public QScrollArea {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // setWidget made the area a filter of its widget: a request here means new hints.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            fit_bar();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        fit_bar();
+        QScrollArea::resizeEvent(event);
+    }
+
+private:
+    void fit_bar()
+    {
+        const QWidget* inner = widget();
+        if (!inner)
+            return;
+        const QSize room = contentsRect().size();
+        const int needed =
+            inner->hasHeightForWidth() ? inner->heightForWidth(room.width()) : inner->minimumSizeHint().height();
+        const Qt::ScrollBarPolicy policy = needed > room.height() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+        if (verticalScrollBarPolicy() != policy)
+            setVerticalScrollBarPolicy(policy);
+    }
+};
+
 QString card_sheet(const ThemeColors& c)
 {
     return QStringLiteral("QFrame { background:%1; border:1px solid %2; border-radius:9px; }").arg(c.card, c.border);
@@ -108,14 +145,26 @@ void SettingsPage::_build()
     content->setContentsMargins(0, 0, 0, 9);
     content->setSpacing(9);
 
+    // Some languages' texts need more height than the window gives the page: the cards then
+    // scroll, while the action buttons stay at the foot. Where the cards fit, the area shows
+    // no bar and paints nothing of its own.
+    cards_area = new CardsArea;
+    cards_area->setFrameShape(QFrame::NoFrame);
+    cards_area->setWidgetResizable(true);
+    cards_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* cards_host = new QWidget;
+    cards = new QVBoxLayout(cards_host);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(9);
+
     QVBoxLayout* layout = nullptr;
-    hero = add_card(content, layout, QMargins(14, 11, 14, 11), 4);
+    hero = add_card(cards, layout, QMargins(14, 11, 14, 11), 4);
     title = add_label(layout, QStringLiteral("Settings"), ui_font(11, QFont::Bold));
     subtitle = add_label(layout, QString::fromUtf16(u"Personalizza ZARUZA in base alle tue preferenze."),
                          pj_font(8, 300), true);
     status = subtitle;
 
-    interface_card = add_card(content, layout, QMargins(13, 10, 13, 11), 8);
+    interface_card = add_card(cards, layout, QMargins(13, 10, 13, 11), 8);
     interface_title = add_label(layout, QStringLiteral("Interfaccia"), ui_font(9, QFont::DemiBold));
     language_label = add_label(layout, QStringLiteral("Lingua"), pj_font(8, 500));
     language_combo = new ZaruzaComboBox;
@@ -144,7 +193,7 @@ void SettingsPage::_build()
                              {QString::fromUtf16(u"Standard — 100%"), QStringLiteral("standard")},
                              {QString::fromUtf16(u"Grande — 115%"), QStringLiteral("large")}});
 
-    behavior_card = add_card(content, layout, QMargins(13, 10, 13, 11), 8);
+    behavior_card = add_card(cards, layout, QMargins(13, 10, 13, 11), 8);
     behavior_title = add_label(layout, QStringLiteral("Comportamento"), ui_font(9, QFont::DemiBold));
     remember_page = new ResponsiveCheckOption(QString::fromUtf16(u"Ricorda l’ultima scheda aperta"));
     remember_page->setFont(pj_font(8, 400));
@@ -152,7 +201,7 @@ void SettingsPage::_build()
     behavior_hint = add_label(layout, QStringLiteral("La scala viene applicata immediatamente ricreando la finestra."),
                               pj_font(8, 300), true);
 
-    gaming_card = add_card(content, layout, QMargins(13, 10, 13, 11), 8);
+    gaming_card = add_card(cards, layout, QMargins(13, 10, 13, 11), 8);
     gaming_title = add_label(layout, QStringLiteral("Gaming Mode"), ui_font(9, QFont::DemiBold));
     profile_label = add_label(layout, QStringLiteral("Profilo predefinito"), pj_font(8, 500));
     profile_combo = add_combo(layout,
@@ -171,7 +220,12 @@ void SettingsPage::_build()
     library_btn->setFixedHeight(36);
     layout->addWidget(library_btn);
 
-    content->addStretch(1);
+    cards->addStretch(1);
+    cards_area->setWidget(cards_host);
+    // setWidget turns background filling on; the page's background shows through instead.
+    cards_host->setAutoFillBackground(false);
+    cards_area->viewport()->setAutoFillBackground(false);
+    content->addWidget(cards_area, 1);
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
@@ -355,6 +409,17 @@ void SettingsPage::apply(const ThemeColors& c, const TextTable* given)
             .arg(c.panel, c.text, c.border, c.border_strong);
     reset_btn->setStyleSheet(panel_sheet);
     library_btn->setStyleSheet(panel_sheet);
+
+    const QString& scroll_accent = dark ? c.ring : c.primary;
+    cards_area->setStyleSheet(
+        QStringLiteral("QScrollArea { background:transparent; border:none; } "
+                       "QScrollBar:vertical { width:7px; background:transparent; margin:0; } "
+                       "QScrollBar::handle:vertical { min-height:24px; border-radius:3px; background:%1; } "
+                       "QScrollBar::handle:vertical:hover { background:%2; } "
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height:0px; border:none; "
+                       "background:transparent; } "
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background:transparent; }")
+            .arg(scroll_accent, c.border_strong));
 }
 
 }  // namespace zaruza

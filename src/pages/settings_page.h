@@ -16,6 +16,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace zaruza {
@@ -64,7 +65,9 @@ public:
     const TextTable* texts = nullptr;
     QString status_kind = QStringLiteral("normal");
 
-    QVBoxLayout* content = nullptr;
+    QVBoxLayout* content = nullptr;  // the page's layout: the cards' area, then the action row
+    QScrollArea* cards_area = nullptr;
+    QVBoxLayout* cards = nullptr;  // header, three cards, a stretch
     QFrame* hero = nullptr;
     QLabel* title = nullptr;
     QLabel* subtitle = nullptr;

@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -84,11 +85,18 @@ private slots:
         QCOMPARE(page.status_kind, QStringLiteral("normal"));
         QCOMPARE(page.status, page.subtitle);
         QCOMPARE(page.layout(), page.content);
-        // header, three cards, the stretch, the action row
-        QCOMPARE(page.content->count(), 6);
-        QCOMPARE(page.content->itemAt(0)->widget(), page.hero);
-        QCOMPARE(page.content->itemAt(3)->widget(), page.gaming_card);
-        QVERIFY(page.content->itemAt(4)->spacerItem());
+        // the cards' area, then the action row; in the area header, three cards, the stretch
+        QCOMPARE(page.content->count(), 2);
+        QCOMPARE(page.content->itemAt(0)->widget(), page.cards_area);
+        QCOMPARE(page.content->itemAt(1)->layout()->itemAt(0)->widget(), page.reset_btn);
+        QCOMPARE(page.content->itemAt(1)->layout()->itemAt(1)->widget(), page.save_btn);
+        QCOMPARE(page.cards_area->widget()->layout(), page.cards);
+        QCOMPARE(page.cards->count(), 5);
+        QCOMPARE(page.cards->itemAt(0)->widget(), page.hero);
+        QCOMPARE(page.cards->itemAt(1)->widget(), page.interface_card);
+        QCOMPARE(page.cards->itemAt(2)->widget(), page.behavior_card);
+        QCOMPARE(page.cards->itemAt(3)->widget(), page.gaming_card);
+        QVERIFY(page.cards->itemAt(4)->spacerItem());
         QCOMPARE(page.language_combo->count(), 7);
         for (int i = 0; i < 7; ++i) {
             QCOMPARE(page.language_combo->itemData(i).toString(), LANGUAGE_OPTIONS()[i].code);
