@@ -177,7 +177,7 @@ private slots:
 
         // A cleaning run's report ends the quick scan without a summary.
         window->cleaner_page->status->setText(QStringLiteral("page report"));
-        emit window->cleaner_page->scan_completed(CleanerResult{1, 0, 10, true});
+        emit window->cleaner_page->scan_completed(CleanerResult{1, 0, 10, true, {}, {}});
         QVERIFY(window->home->quick->isEnabled());
         QCOMPARE(window->home->quick->text(), t["quick"]);
         QCOMPARE(window->cleaner_page->status->text(), QStringLiteral("page report"));
