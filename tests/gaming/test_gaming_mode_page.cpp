@@ -9,12 +9,17 @@
 #include "widgets/themed_check_indicator.h"
 #include "widgets/zaruza_combo_box.h"
 
+#include <QColor>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace zaruza;
 using namespace zaruza::platform;
@@ -50,6 +55,37 @@ QStringList comboItems(const GamingModePage& page)
 
 QString eng(const char* key) { return TEXTS().at("eng")[key]; }
 QString ita(const char* key) { return TEXTS().at("ita")[key]; }
+
+// The contrast ratio of two "#RRGGBB" colours, from 1 (the same) to 21 (black on white).
+double contrast(const QString& first, const QString& second)
+{
+    const auto luminance = [](const QString& name) {
+        const QColor colour(name);
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The background and text colours a push-button sheet gives in a state ("" or ":hover"); a
+// state without its own text colour keeps the plain one.
+std::pair<QString, QString> button_colours(const QString& sheet, const QString& state)
+{
+    const auto rule = [&sheet](const QString& selector) {
+        const QRegularExpression pattern(QRegularExpression::escape(selector) + QStringLiteral("\\s*\\{([^}]*)\\}"));
+        return pattern.match(sheet).captured(1);
+    };
+    const auto value = [](const QString& body, const char* property) {
+        const QRegularExpression pattern(QStringLiteral("(?:^|[;\\s])%1\\s*:\\s*([^;]+)").arg(QLatin1String(property)));
+        return pattern.match(body).captured(1).trimmed();
+    };
+    const QString plain = rule(QStringLiteral("QPushButton"));
+    const QString own = state.isEmpty() ? plain : rule(QStringLiteral("QPushButton") + state);
+    const QString text = value(own, "color");
+    return {value(own, "background"), text.isEmpty() ? value(plain, "color") : text};
+}
 
 // Puts the scan body back when a test that replaced it ends.
 struct DiscoveryGuard {
@@ -449,7 +485,7 @@ private slots:
         QTest::addColumn<QString>("accent");
         QTest::addColumn<QString>("onAccent");
         QTest::newRow("light") << 0 << THEMES().light.primary << "#FFFFFF";
-        QTest::newRow("dark") << 1 << THEMES().dark.ring << "#FFFFFF";
+        QTest::newRow("dark") << 1 << THEMES().dark.ring << THEMES().dark.window;
         QTest::newRow("signature") << 2 << THEMES().signature.green << "#10122A";
         QTest::newRow("an equal copy of signature") << 3 << THEMES().signature.primary << "#FFFFFF";
     }
@@ -473,6 +509,35 @@ private slots:
                                                                       + "; font-weight:700"));
         QCOMPARE(page.profile_buttons[0].second->text(), QStringLiteral("Minimal"));
         QCOMPARE(page.profile_buttons[2].second->text(), QStringLiteral("Extreme"));
+    }
+
+    void action_texts_are_readable_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("state");
+        for (const QString& theme : ThemeTables::names()) {
+            for (const char* state : {"", ":hover"})
+                QTest::newRow(qPrintable(theme + QLatin1String(*state ? state : " plain")))
+                    << theme << QString::fromLatin1(state);
+        }
+    }
+
+    void action_texts_are_readable()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, state);
+        BoostPage boost;
+        GamingModePage page(&boost, Settings(Json{{"auto_game_scan", false}}));
+        page.apply(THEMES().at(theme), TEXTS().at("eng"));
+        for (QPushButton* button : {page.start_btn, page.browse_btn, page.end_btn}) {
+            const auto [background, text] = button_colours(button->styleSheet(), state);
+            QVERIFY2(!background.isEmpty() && !text.isEmpty(), qPrintable(button->styleSheet()));
+            // 3:1 is the least a bold button caption needs to stay legible.
+            QVERIFY2(contrast(background, text) >= 3.0,
+                     qPrintable(QStringLiteral("%1 %2 on %3: %4")
+                                    .arg(button->text(), text, background)
+                                    .arg(contrast(background, text), 0, 'f', 2)));
+        }
     }
 };
 
