@@ -1,5 +1,6 @@
 // The Gaming Mode page's construction states, game list, manual choice, profiles and theme.
 
+#include "../widgets/sheet_colours.h"
 #include "boost/boost_page.h"
 #include "core/paths.h"
 #include "gaming/gaming_mode_page.h"
@@ -9,17 +10,12 @@
 #include "widgets/themed_check_indicator.h"
 #include "widgets/zaruza_combo_box.h"
 
-#include <QColor>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
-
-#include <algorithm>
-#include <cmath>
 
 using namespace zaruza;
 using namespace zaruza::platform;
@@ -55,37 +51,6 @@ QStringList comboItems(const GamingModePage& page)
 
 QString eng(const char* key) { return TEXTS().at("eng")[key]; }
 QString ita(const char* key) { return TEXTS().at("ita")[key]; }
-
-// The contrast ratio of two "#RRGGBB" colours, from 1 (the same) to 21 (black on white).
-double contrast(const QString& first, const QString& second)
-{
-    const auto luminance = [](const QString& name) {
-        const QColor colour(name);
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-    };
-    const double a = luminance(first);
-    const double b = luminance(second);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
-// The background and text colours a push-button sheet gives in a state ("" or ":hover"); a
-// state without its own text colour keeps the plain one.
-std::pair<QString, QString> button_colours(const QString& sheet, const QString& state)
-{
-    const auto rule = [&sheet](const QString& selector) {
-        const QRegularExpression pattern(QRegularExpression::escape(selector) + QStringLiteral("\\s*\\{([^}]*)\\}"));
-        return pattern.match(sheet).captured(1);
-    };
-    const auto value = [](const QString& body, const char* property) {
-        const QRegularExpression pattern(QStringLiteral("(?:^|[;\\s])%1\\s*:\\s*([^;]+)").arg(QLatin1String(property)));
-        return pattern.match(body).captured(1).trimmed();
-    };
-    const QString plain = rule(QStringLiteral("QPushButton"));
-    const QString own = state.isEmpty() ? plain : rule(QStringLiteral("QPushButton") + state);
-    const QString text = value(own, "color");
-    return {value(own, "background"), text.isEmpty() ? value(plain, "color") : text};
-}
 
 // Puts the scan body back when a test that replaced it ends.
 struct DiscoveryGuard {
@@ -530,13 +495,13 @@ private slots:
         GamingModePage page(&boost, Settings(Json{{"auto_game_scan", false}}));
         page.apply(THEMES().at(theme), TEXTS().at("eng"));
         for (QPushButton* button : {page.start_btn, page.browse_btn, page.end_btn}) {
-            const auto [background, text] = button_colours(button->styleSheet(), state);
+            const auto [background, text] = sheet_colours::button_colours(button, state);
             QVERIFY2(!background.isEmpty() && !text.isEmpty(), qPrintable(button->styleSheet()));
             // 3:1 is the least a bold button caption needs to stay legible.
-            QVERIFY2(contrast(background, text) >= 3.0,
+            QVERIFY2(sheet_colours::contrast(background, text) >= 3.0,
                      qPrintable(QStringLiteral("%1 %2 on %3: %4")
                                     .arg(button->text(), text, background)
-                                    .arg(contrast(background, text), 0, 'f', 2)));
+                                    .arg(sheet_colours::contrast(background, text), 0, 'f', 2)));
         }
     }
 };
