@@ -5,6 +5,7 @@
 #include "core/ui_scale.h"
 #include "pages/page_sheets.h"
 #include "widgets/brand_wordmark.h"
+#include "widgets/widget_fonts.h"
 
 #include <QColor>
 #include <QFrame>
@@ -88,6 +89,7 @@ InfoPage::InfoPage(QWidget* parent) : QWidget(parent)
         *rows[row][0] = label_with(ui_font(8, QFont::DemiBold));
         *rows[row][1] = label_with(ui_font(9, QFont::DemiBold), true);
         (*rows[row][1])->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        keep_text_on_trailing_edge(*rows[row][1]);
         grid->addWidget(*rows[row][0], row, 0);
         grid->addWidget(*rows[row][1], row, 1);
     }

@@ -61,7 +61,11 @@ namespace {
 
 class LeadingEdgeKeeper : public QObject {
 public:
-    explicit LeadingEdgeKeeper(QLabel* label) : QObject(label), m_label(label) { update(); }
+    explicit LeadingEdgeKeeper(QLabel* label, bool trailing = false)
+        : QObject(label), m_label(label), m_trailing(trailing)
+    {
+        update();
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -74,11 +78,18 @@ private:
     void update()
     {
         const Qt::Alignment vertical = m_label->alignment() & Qt::AlignVertical_Mask;
-        const Qt::Alignment edge = m_label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-        m_label->setAlignment(vertical | edge | Qt::AlignAbsolute);
+        const bool rtl = m_label->layoutDirection() == Qt::RightToLeft;
+        if (m_trailing) {
+            // Left to right, the logical trailing alignment already means the right edge for
+            // every text of a left-to-right language.
+            m_label->setAlignment(vertical | (rtl ? Qt::AlignLeft | Qt::AlignAbsolute : Qt::AlignTrailing));
+            return;
+        }
+        m_label->setAlignment(vertical | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
     }
 
     QLabel* m_label;
+    bool m_trailing;
 };
 
 }  // namespace
@@ -88,6 +99,13 @@ void keep_text_on_leading_edge(QLabel* label)
     if (!label || label->findChild<LeadingEdgeKeeper*>(QString(), Qt::FindDirectChildrenOnly))
         return;
     label->installEventFilter(new LeadingEdgeKeeper(label));
+}
+
+void keep_text_on_trailing_edge(QLabel* label)
+{
+    if (!label || label->findChild<LeadingEdgeKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    label->installEventFilter(new LeadingEdgeKeeper(label, true));
 }
 
 }  // namespace zaruza

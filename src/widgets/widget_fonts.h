@@ -27,4 +27,9 @@ Qt::LayoutDirection apply_language_direction(const QString& language);
 // changes too; its vertical alignment is kept.
 void keep_text_on_leading_edge(QLabel* label);
 
+// The same for the trailing edge (right, or left in a right-to-left layout): Qt reads a plain
+// trailing alignment against the text's own direction, which puts a Latin value such as
+// "v1.0" on the right in the Arabic interface.
+void keep_text_on_trailing_edge(QLabel* label);
+
 }  // namespace zaruza

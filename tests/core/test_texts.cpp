@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace zaruza;
 
 namespace {
@@ -336,6 +338,25 @@ private slots:
         QCOMPARE(table["contact_us"], CONTACT_TEXTS().value(code));
         for (const QString& key : CONTACT_KEYS().mid(1))
             QCOMPARE(table[key], DIRECT_CONTACT_TEXTS().value(code).value(key));
+    }
+
+    // A label draws its text in the direction of the text's first strong letter: an Arabic
+    // text that starts with a Latin word ("Windows 10 ...", "GPU ...") would come out in
+    // left-to-right order, its phrases reversed for the reader.
+    void arabic_texts_read_right_to_left()
+    {
+        static const QRegularExpression name(QStringLiteral("\\{[A-Za-z_][A-Za-z0-9_]*\\}"));
+        const TextTable& table = TEXTS().at("ara");
+        QStringList faults;
+        for (const QString& key : REQUIRED_KEYS() + DONATION_KEYS() + STATUS_KEYS() + CONTACT_KEYS()) {
+            const QString shown = QString(table[key]).replace(name, QStringLiteral("1"));
+            const bool arabic = std::any_of(shown.begin(), shown.end(), [](QChar c) {
+                return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+            });
+            if (arabic && !shown.isRightToLeft())
+                faults << key + QStringLiteral(": ") + table[key];
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     void contact_texts_cover_every_language()

@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace zaruza;
@@ -161,6 +162,55 @@ private slots:
         QVERIFY(caption.left() > value.right());  // the caption stands on the right
         // The value's text sits on the trailing edge, the left one.
         QVERIFY(QStyle::visualAlignment(Qt::RightToLeft, page.version_value->alignment()) & Qt::AlignLeft);
+    }
+
+    void identity_values_are_drawn_on_the_trailing_edge_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char* language : {"eng", "deu", "rus", "ara"})
+            QTest::newRow(language) << QString::fromLatin1(language);
+    }
+
+    // Where the text is drawn, not only the alignment asked for: Qt reads a logical alignment
+    // against the text's direction, so a Latin value went to the right in the Arabic layout.
+    void identity_values_are_drawn_on_the_trailing_edge()
+    {
+        QFETCH(QString, language);
+        const Qt::LayoutDirection direction = apply_language_direction(language);
+        InfoPage page;
+        page.apply(THEMES().dark, TEXTS().at(language));
+        page.setLayoutDirection(direction);
+        page.resize(520, 760);
+        page.show();
+        const bool exposed = QTest::qWaitForWindowExposed(&page);
+        QStringList faults;
+        for (QLabel* value : {page.creator_value, page.version_value, page.platform_value}) {
+            const QImage image = value->grab().toImage();
+            const QRgb background = image.pixel(0, 0);
+            int left = image.width();
+            int right = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (image.pixel(x, y) != background) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            const int before = left;
+            const int after = image.width() - 1 - right;
+            // The text's ink touches the trailing side and leaves its room on the other.
+            const bool trailing = direction == Qt::RightToLeft ? before < after : after < before;
+            if (right < 0 || !trailing)
+                faults << QStringLiteral("\"%1\": ink %2..%3 in 0..%4")
+                              .arg(value->text())
+                              .arg(left)
+                              .arg(right)
+                              .arg(image.width() - 1);
+        }
+        apply_language_direction(QStringLiteral("eng"));
+        QVERIFY(exposed);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     void missing_logo_leaves_a_transparent_square()
