@@ -373,9 +373,7 @@ void GamingModePage::apply(const ThemeColors& c, const TextTable& t)
         accent = c.green;
         on_accent = QStringLiteral("#10122A");
     } else if (&c == &THEMES().dark) {
-        // The dark table's accent is a pale blue: white on it could hardly be read.
         accent = c.ring;
-        on_accent = c.window;
     }
 
     title->setText(t["gaming"]);
@@ -441,8 +439,8 @@ void GamingModePage::apply(const ThemeColors& c, const TextTable& t)
         button->setStyleSheet(profile_css);
     const QString action_css =
         QStringLiteral("QPushButton { background:%1; color:%2; border:none; border-radius:8px; font:700 %3pt '%4'; }"
-                       "QPushButton:hover { background:%5; color:%6; }")
-            .arg(accent, on_accent, QString::number(ui_pt(9), 'g', 6), UI_FONT_FAMILY(), c.border_strong, c.text);
+                       "QPushButton:hover { background:%5; }")
+            .arg(accent, on_accent, QString::number(ui_pt(9), 'g', 6), UI_FONT_FAMILY(), c.border_strong);
     for (QPushButton* button : {start_btn, end_btn, browse_btn})
         button->setStyleSheet(action_css);
     for (const auto& [key, pair] : metric_labels) {

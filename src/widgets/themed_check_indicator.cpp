@@ -4,7 +4,6 @@
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QResizeEvent>
 
 namespace zaruza {
 
@@ -54,14 +53,6 @@ void ThemedCheckIndicator::_refresh_style()
     _mark->setVisible(_checked);
     _mark->raise();
     update();
-}
-
-// The window scales the box with its layouts (14 px compact, 18 px large): the mark keeps
-// covering it, so the glyph stays centred and whole.
-void ThemedCheckIndicator::resizeEvent(QResizeEvent* event)
-{
-    QFrame::resizeEvent(event);
-    _mark->setGeometry(rect());
 }
 
 void ThemedCheckIndicator::mousePressEvent(QMouseEvent* event)

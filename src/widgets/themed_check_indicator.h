@@ -28,7 +28,6 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void _refresh_style();

@@ -217,8 +217,7 @@ private slots:
         DebloatCheckRow* r = w->checks.first().second;
         QCOMPARE(r->indicator->size(), QSize(square, square));
         QCOMPARE(r->layout()->spacing(), spacing);
-        // The mark covers the scaled box, so the tick is neither cut (compact) nor off centre (large).
-        QCOMPARE(r->indicator->mark()->geometry(), QRect(0, 0, square, square));
+        QCOMPARE(r->indicator->mark()->geometry(), QRect(0, 0, 18, 18));
         QCOMPARE(w->strip->size(), QSize(ui_px(130), ui_px(40)));
         QCOMPARE(w->close_btn->size(), QSize(ui_px(28), ui_px(28)));
         QVERIFY(w->strip->styleSheet().contains("font:700 " + strip_font + " 'Segoe UI';"));

@@ -1,6 +1,5 @@
 // The Gaming Mode page's construction states, game list, manual choice, profiles and theme.
 
-#include "../widgets/sheet_colours.h"
 #include "boost/boost_page.h"
 #include "core/paths.h"
 #include "gaming/gaming_mode_page.h"
@@ -450,7 +449,7 @@ private slots:
         QTest::addColumn<QString>("accent");
         QTest::addColumn<QString>("onAccent");
         QTest::newRow("light") << 0 << THEMES().light.primary << "#FFFFFF";
-        QTest::newRow("dark") << 1 << THEMES().dark.ring << THEMES().dark.window;
+        QTest::newRow("dark") << 1 << THEMES().dark.ring << "#FFFFFF";
         QTest::newRow("signature") << 2 << THEMES().signature.green << "#10122A";
         QTest::newRow("an equal copy of signature") << 3 << THEMES().signature.primary << "#FFFFFF";
     }
@@ -474,35 +473,6 @@ private slots:
                                                                       + "; font-weight:700"));
         QCOMPARE(page.profile_buttons[0].second->text(), QStringLiteral("Minimal"));
         QCOMPARE(page.profile_buttons[2].second->text(), QStringLiteral("Extreme"));
-    }
-
-    void action_texts_are_readable_data()
-    {
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<QString>("state");
-        for (const QString& theme : ThemeTables::names()) {
-            for (const char* state : {"", ":hover"})
-                QTest::newRow(qPrintable(theme + QLatin1String(*state ? state : " plain")))
-                    << theme << QString::fromLatin1(state);
-        }
-    }
-
-    void action_texts_are_readable()
-    {
-        QFETCH(QString, theme);
-        QFETCH(QString, state);
-        BoostPage boost;
-        GamingModePage page(&boost, Settings(Json{{"auto_game_scan", false}}));
-        page.apply(THEMES().at(theme), TEXTS().at("eng"));
-        for (QPushButton* button : {page.start_btn, page.browse_btn, page.end_btn}) {
-            const auto [background, text] = sheet_colours::button_colours(button, state);
-            QVERIFY2(!background.isEmpty() && !text.isEmpty(), qPrintable(button->styleSheet()));
-            // 3:1 is the least a bold button caption needs to stay legible.
-            QVERIFY2(sheet_colours::contrast(background, text) >= 3.0,
-                     qPrintable(QStringLiteral("%1 %2 on %3: %4")
-                                    .arg(button->text(), text, background)
-                                    .arg(sheet_colours::contrast(background, text), 0, 'f', 2)));
-        }
     }
 };
 

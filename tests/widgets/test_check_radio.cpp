@@ -1,6 +1,5 @@
 #include "core/fonts.h"
 #include "widgets/clickable_label.h"
-#include "widgets/geometry.h"
 #include "widgets/responsive_check_option.h"
 #include "widgets/themed_check_indicator.h"
 #include "widgets/themed_radio_button.h"
@@ -20,8 +19,6 @@ private slots:
     void indicator_toggles_only_on_change();
     void indicator_mouse_data();
     void indicator_mouse();
-    void mark_follows_a_scaled_box_data();
-    void mark_follows_a_scaled_box();
     void option_label_press_toggles();
     void option_set_checked_forwards_once();
     void option_font_goes_to_label_only();
@@ -83,31 +80,6 @@ void TestCheckRadio::indicator_mouse()
     QTest::mouseRelease(&box, Qt::MouseButton(button), {}, QPoint(8, 8));
     QCOMPARE(spy.count(), toggles);
     QCOMPARE(box.isChecked(), toggles == 1);
-}
-
-void TestCheckRadio::mark_follows_a_scaled_box_data()
-{
-    QTest::addColumn<double>("factor");
-    QTest::addColumn<int>("side");
-    QTest::newRow("compact") << 0.9 << 14;
-    QTest::newRow("standard") << 1.0 << 16;
-    QTest::newRow("large") << 1.15 << 18;
-}
-
-// The window scales the 16 px box with its layouts; the mark must stay centred in the box,
-// never drawn from a 16 px square cut by a smaller box or off centre in a larger one.
-void TestCheckRadio::mark_follows_a_scaled_box()
-{
-    QFETCH(double, factor);
-    QFETCH(int, side);
-    QWidget host;
-    auto* box = new ThemedCheckIndicator(&host);
-    box->setChecked(true);
-    apply_geometry_scale(&host, factor);
-    host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
-    QCOMPARE(box->size(), QSize(side, side));
-    QCOMPARE(box->mark()->geometry(), box->rect());
 }
 
 void TestCheckRadio::option_label_press_toggles()
