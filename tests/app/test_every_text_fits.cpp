@@ -10,6 +10,7 @@
 #include "pages/info_page.h"
 #include "widgets/arrow_button.h"
 #include "widgets/feature_card.h"
+#include "widgets/themed_check_indicator.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -68,6 +69,10 @@ QStringList faults_under(QWidget* part, const QString& where)
     QStringList faults;
     for (QLabel* label : part->findChildren<QLabel*>()) {
         if (!label->isVisible() || label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        // A tick box's mark is placed once at the box's corner by design and does not follow
+        // the box when the window scales it.
+        if (auto* box = qobject_cast<ThemedCheckIndicator*>(label->parentWidget()); box && box->mark() == label)
             continue;
         const QString reason = cut_reason(label, label->text(), label->wordWrap(), 0);
         if (!reason.isEmpty())
