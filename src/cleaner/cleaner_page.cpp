@@ -5,6 +5,7 @@
 #include "core/ui_scale.h"
 #include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
+#include "widgets/scroll_sheets.h"
 #include "widgets/themed_check_indicator.h"
 #include "widgets/themed_radio_button.h"
 #include "widgets/widget_fonts.h"
@@ -355,16 +356,7 @@ void CleanerPage::apply(const ThemeColors& c, const TextTable& t)
     summary_apps->setStyleSheet(label_sheet(c.text));
     details->setStyleSheet(label_sheet(c.muted));
 
-    const QString& scroll_accent = &c == &THEMES().dark ? c.ring : c.primary;
-    result_scroll->setStyleSheet(
-        QStringLiteral("QScrollArea { background:transparent; border:none; } "
-                       "QScrollBar:vertical { width:7px; background:transparent; margin:0; } "
-                       "QScrollBar::handle:vertical { min-height:24px; border-radius:3px; background:%1; } "
-                       "QScrollBar::handle:vertical:hover { background:%2; } "
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height:0px; border:none; "
-                       "background:transparent; } "
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background:transparent; }")
-            .arg(scroll_accent, c.border_strong));
+    result_scroll->setStyleSheet(thin_scroll_area_sheet(c));
 
     if (_last_result) {
         _render_result();

@@ -5,6 +5,7 @@
 #include "pages/page_sheets.h"
 #include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
+#include "widgets/scroll_sheets.h"
 #include "widgets/themed_check_indicator.h"
 #include "widgets/widget_fonts.h"
 #include "widgets/zaruza_combo_box.h"
@@ -410,16 +411,7 @@ void SettingsPage::apply(const ThemeColors& c, const TextTable* given)
     reset_btn->setStyleSheet(panel_sheet);
     library_btn->setStyleSheet(panel_sheet);
 
-    const QString& scroll_accent = dark ? c.ring : c.primary;
-    cards_area->setStyleSheet(
-        QStringLiteral("QScrollArea { background:transparent; border:none; } "
-                       "QScrollBar:vertical { width:7px; background:transparent; margin:0; } "
-                       "QScrollBar::handle:vertical { min-height:24px; border-radius:3px; background:%1; } "
-                       "QScrollBar::handle:vertical:hover { background:%2; } "
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height:0px; border:none; "
-                       "background:transparent; } "
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background:transparent; }")
-            .arg(scroll_accent, c.border_strong));
+    cards_area->setStyleSheet(thin_scroll_area_sheet(c));
 }
 
 }  // namespace zaruza
