@@ -59,13 +59,12 @@ Qt::LayoutDirection apply_language_direction(const QString& language)
 
 namespace {
 
-class LeadingEdgeKeeper : public QObject {
+enum class Edge { Leading, Trailing };
+
+// Re-aligns its label whenever the label's layout direction changes.
+class EdgeKeeper : public QObject {
 public:
-    explicit LeadingEdgeKeeper(QLabel* label, bool trailing = false)
-        : QObject(label), m_label(label), m_trailing(trailing)
-    {
-        update();
-    }
+    EdgeKeeper(QLabel* label, Edge edge) : QObject(label), m_label(label), m_edge(edge) { update(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -79,33 +78,31 @@ private:
     {
         const Qt::Alignment vertical = m_label->alignment() & Qt::AlignVertical_Mask;
         const bool rtl = m_label->layoutDirection() == Qt::RightToLeft;
-        if (m_trailing) {
+        Qt::Alignment horizontal;
+        if (m_edge == Edge::Leading)
+            horizontal = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+        else
             // Left to right, the logical trailing alignment already means the right edge for
             // every text of a left-to-right language.
-            m_label->setAlignment(vertical | (rtl ? Qt::AlignLeft | Qt::AlignAbsolute : Qt::AlignTrailing));
-            return;
-        }
-        m_label->setAlignment(vertical | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+            horizontal = rtl ? Qt::AlignLeft | Qt::AlignAbsolute : Qt::AlignTrailing;
+        m_label->setAlignment(vertical | horizontal);
     }
 
     QLabel* m_label;
-    bool m_trailing;
+    Edge m_edge;
 };
+
+void keep_text_on(QLabel* label, Edge edge)
+{
+    if (!label || label->findChild<EdgeKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    label->installEventFilter(new EdgeKeeper(label, edge));
+}
 
 }  // namespace
 
-void keep_text_on_leading_edge(QLabel* label)
-{
-    if (!label || label->findChild<LeadingEdgeKeeper*>(QString(), Qt::FindDirectChildrenOnly))
-        return;
-    label->installEventFilter(new LeadingEdgeKeeper(label));
-}
+void keep_text_on_leading_edge(QLabel* label) { keep_text_on(label, Edge::Leading); }
 
-void keep_text_on_trailing_edge(QLabel* label)
-{
-    if (!label || label->findChild<LeadingEdgeKeeper*>(QString(), Qt::FindDirectChildrenOnly))
-        return;
-    label->installEventFilter(new LeadingEdgeKeeper(label, true));
-}
+void keep_text_on_trailing_edge(QLabel* label) { keep_text_on(label, Edge::Trailing); }
 
 }  // namespace zaruza
