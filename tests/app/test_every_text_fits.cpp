@@ -98,6 +98,19 @@ class TestEveryTextFits : public QObject {
 
     QTemporaryDir dir;
 
+    // The main window in that language and scale, shown and exposed; null when it did not come up.
+    std::unique_ptr<MainWindow> shown_window(const QString& language, const QString& scale)
+    {
+        auto window = app_test::make_window(
+            dir, QStringLiteral("{\"language\": \"%1\", \"ui_scale\": \"%2\"}").arg(language, scale).toUtf8());
+        if (!window)
+            return nullptr;
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+        return window;
+    }
+
 private slots:
     void initTestCase() { QVERIFY(app_test::enter_program_folder(dir)); }
 
@@ -116,11 +129,8 @@ private slots:
     {
         QFETCH(QString, language);
         QFETCH(QString, scale);
-        auto window = app_test::make_window(
-            dir, QStringLiteral("{\"language\": \"%1\", \"ui_scale\": \"%2\"}").arg(language, scale).toUtf8());
+        auto window = shown_window(language, scale);
         QVERIFY(window);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTest::qWait(50);  // the fitting passes run from zero-delay single shots
 
         QStringList faults;
@@ -137,11 +147,8 @@ private slots:
     {
         QFETCH(QString, language);
         QFETCH(QString, scale);
-        auto window = app_test::make_window(
-            dir, QStringLiteral("{\"language\": \"%1\", \"ui_scale\": \"%2\"}").arg(language, scale).toUtf8());
+        auto window = shown_window(language, scale);
         QVERIFY(window);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QStringList faults;
         for (const char* key : {"cleaner", "boost", "gaming", "about", "debloat", "process"}) {
             // Shown without select_nav, which would also open the tool windows.
