@@ -2,6 +2,7 @@
 
 #include "app/health_card.h"
 #include "app/home_page.h"
+#include "app/startup.h"
 #include "boost/boost_page.h"
 #include "cleaner/cleaner_page.h"
 #include "core/fonts.h"
@@ -99,6 +100,9 @@ MainWindow::MainWindow(Settings prepared) : QMainWindow(nullptr), preferences(st
     theme = preferences.contains("theme") ? preferences.text("theme") : QStringLiteral("light");
     lang = preferences.contains("language") ? preferences.text("language") : QStringLiteral("ita");
     setLayoutDirection(apply_language_direction(lang));
+    // The scale may have changed since start-up (a rebuild for a new scale): every widget
+    // that keeps the application font must take the new size, as at a fresh start.
+    apply_application_font();
     current_page_key = QStringLiteral("home");
 
     setWindowTitle(QStringLiteral("ZARUZA — SYSTEM OPTIMIZER v") + APP_VERSION);
