@@ -340,6 +340,13 @@ void MainWindow::apply_preferences(Settings values)
         settings_page->show_status(t[QStringLiteral("gaming_scale_error")], QStringLiteral("error"));
         return;
     }
+    // The rebuild releases this window and its Debloat window with it, which waits for a
+    // running removal: the program would freeze until PowerShell ends and the outcome would
+    // go with the window. The scale waits until the removal has reported.
+    if (new_scale != old_scale && debloat_window && debloat_window->removal_running()) {
+        settings_page->show_status(t[QStringLiteral("debloat_scale_error")], QStringLiteral("error"));
+        return;
+    }
     values.set("last_page", QStringLiteral("settings"));
     const WriteResult written = save_settings(values);
     if (!written) {

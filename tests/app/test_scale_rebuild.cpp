@@ -1,6 +1,8 @@
 // A Save with a new UI scale rebuilds the main window: the rebuilt window must look exactly as
-// one started at that scale.
+// one started at that scale, and a removal still running in the Debloat window must neither
+// freeze the program nor lose its outcome.
 
+#include "../debloat/debloat_test_support.h"
 #include "app_test_support.h"
 
 #include "app/health_card.h"
@@ -8,23 +10,31 @@
 #include "core/settings.h"
 #include "core/texts.h"
 #include "core/ui_scale.h"
+#include "debloat/debloat_window.h"
 #include "pages/settings_page.h"
 #include "platform/testing/fake_platform_builder.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QMap>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using namespace zaruza;
+using platform::testing::FakeCommandRunner;
 using platform::testing::FakePlatformBuilder;
 
 namespace {
@@ -56,6 +66,58 @@ QMap<QString, QString> text_fonts(QWidget* window)
                      QStringLiteral("%1 pt, weight %2").arg(font.pointSizeF()).arg(int(font.weight())));
     }
     return fonts;
+}
+
+// A stand-in PowerShell that answers only once it is let go (or after a safety time-out, so
+// that a test that fails never hangs).
+class HeldPowerShell {
+public:
+    FakeCommandRunner::Handler handler()
+    {
+        return [this](const platform::CommandSpec&) {
+            std::unique_lock lock(m_mutex);
+            m_started = true;
+            m_changed.notify_all();
+            m_changed.wait_for(lock, std::chrono::seconds(3), [this] { return m_released; });
+            return platform::Result<platform::CommandRun>(FakeCommandRunner::output(""));
+        };
+    }
+    bool started()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_started;
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_started = false;
+    bool m_released = false;
+};
+
+// The longest time, over `span_ms`, that the event loop went without serving a 5 ms timer.
+qint64 longest_event_gap(int span_ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    probe.start();
+    while (clock.elapsed() < span_ms)
+        QTest::qWait(5);
+    return std::max(longest, clock.elapsed() - last);
 }
 
 // The window drawn on each page of its stack, in stack order.
@@ -185,6 +247,49 @@ private slots:
         for (int i = 0; i < started_pages.size(); ++i) {
             QVERIFY2(live_pages[i] == started_pages[i], qPrintable(QStringLiteral("page %1").arg(i)));
         }
+    }
+
+    void a_running_removal_holds_the_rebuild_back()
+    {
+        HeldPowerShell powershell;
+        fakes.commands().on({"powershell"}, powershell.handler());
+        QPointer<MainWindow> window = start_shown("{\"language\": \"eng\"}");
+        QVERIFY(window);
+        window->open_debloat_window();
+        QPointer<DebloatWindow> debloat = window->debloat_window.data();
+        QVERIFY(debloat);
+        for (const auto& [key, button] : debloat->preset_buttons) {
+            if (key == u"minimal")
+                button->click();
+        }
+        debloat_test::answer_confirmation(debloat, [](QDialog* dialog) { dialog->accept(); });
+        debloat->strip->click();
+        QTRY_VERIFY(powershell.started());
+        QVERIFY(debloat->removal_running());
+        const QByteArray before = app_test::read_settings(dir);
+
+        save_scale(window, QStringLiteral("large"));
+        // The window goes on serving events while PowerShell works.
+        const qint64 gap = longest_event_gap(300);
+        QVERIFY2(gap < 100, qPrintable(QStringLiteral("%1 ms without events").arg(gap)));
+        QVERIFY(window && debloat);
+        QCOMPARE(current_main_window(), window.data());
+        QCOMPARE(window->settings_page->status->text(),
+                 TEXTS().at(QStringLiteral("eng"))[QStringLiteral("debloat_scale_error")]);
+        QCOMPARE(window->settings_page->status_kind, QStringLiteral("error"));
+        QCOMPARE(app_test::read_settings(dir), before);
+        QCOMPARE(window->preferences.text("ui_scale"), QStringLiteral("standard"));
+
+        // The outcome shows where the removal was started.
+        powershell.release();
+        QTRY_VERIFY(!debloat->removal_running());
+        QCOMPARE(debloat->count->text(), TEXTS().at(QStringLiteral("eng"))[QStringLiteral("debloat_completed")]);
+
+        // Once it has ended, the same Save rebuilds the window.
+        save_scale(window, QStringLiteral("large"));
+        QVERIFY(current_main_window() != window.data());
+        QTRY_VERIFY(window.isNull());
+        fakes.commands().on({"powershell"}, FakeCommandRunner::Handler());
     }
 };
 
