@@ -238,6 +238,7 @@ constexpr TextEntry ENTRIES[] = {
     {u"defaults_loaded", u"Valori predefiniti caricati. Salva per applicarli."},
     {u"settings_saved", u"✓ Impostazioni salvate."},
     {u"gaming_scale_error", u"Termina Gaming Mode prima di cambiare la scala."},
+    {u"debloat_scale_error", u"Attendi la fine della rimozione Debloat prima di cambiare la scala."},
     {u"settings_save_error", u"Impossibile salvare le impostazioni: {error}"},
 
     // Donation dialog

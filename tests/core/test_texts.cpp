@@ -252,10 +252,11 @@ const QStringList& DONATION_KEYS()
     return keys;
 }
 
-// Status texts the program adds of its own (a removal that is still running).
+// Status texts the program adds of its own (a removal that is still running, and the Save
+// of a new scale that waits for it).
 const QStringList& STATUS_KEYS()
 {
-    static const QStringList keys{"debloat_running"};
+    static const QStringList keys{"debloat_running", "debloat_scale_error"};
     return keys;
 }
 
