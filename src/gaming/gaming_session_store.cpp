@@ -39,14 +39,6 @@ int json_depth(const Json& value)
 
 GamingSessionStore::GamingSessionStore() : path(QDir(paths().BASE).filePath(kFileName)) {}
 
-QString GamingSessionStore::tmp_path() const
-{
-    QString tmp = path;
-    if (tmp.endsWith(QStringLiteral(".json")))
-        tmp.chop(5);
-    return tmp + QStringLiteral(".tmp");
-}
-
 std::optional<Json> GamingSessionStore::load() const
 {
     auto data = read_json_file(path);
@@ -67,7 +59,7 @@ WriteResult GamingSessionStore::save(const Json& data) const
     } catch (const Json::exception& e) {
         return WriteResult{false, QString::fromUtf8(e.what())};
     }
-    return write_file_atomically(path, tmp_path(), to_json_text(data));
+    return write_file_atomically(path, to_json_text(data));
 }
 
 WriteResult GamingSessionStore::clear() const

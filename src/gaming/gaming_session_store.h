@@ -20,13 +20,11 @@ public:
     // The record, or nothing when the file is missing, unreadable, not strict UTF-8 JSON
     // (a byte-order mark included), too deeply nested, or not an object at the top level.
     std::optional<Json> load() const;
-    // Writes the record through the temporary file and one rename; the old file stays
-    // whole on any failure, which is returned.
+    // Writes the record through a temporary file of its own and one rename; the old file
+    // stays whole on any failure, which is returned.
     WriteResult save(const Json& data) const;
     // Deletes the session file; a missing file is no failure.
     WriteResult clear() const;
-
-    QString tmp_path() const;
 
     QString path;
 };

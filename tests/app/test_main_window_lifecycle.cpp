@@ -2,6 +2,7 @@
 // the contact dialog of a main window built in-process in a temporary program folder, on
 // fake platform facilities.
 
+#include "../tools/refused_writes.h"
 #include "app_test_support.h"
 
 #include "app/main_window.h"
@@ -188,7 +189,6 @@ private slots:
     void cleanup()
     {
         QFile::remove(settings_file());
-        QDir().rmdir(dir.filePath(QStringLiteral("zaruza_settings.tmp")));
         QDir(session_file()).removeRecursively();
         QFile::remove(session_file());
     }
@@ -256,13 +256,14 @@ private slots:
         std::unique_ptr<MainWindow> window(make_window("{\"language\": \"eng\"}"));
         QVERIFY(window);
         const QByteArray before = read_settings();
-        QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("zaruza_settings.tmp"))));
-
         Settings values = window->settings_page->preferences;
         values.set("theme", QStringLiteral("dark"));
         values.set("language", QStringLiteral("ita"));
         const Settings preferences_before = window->preferences;
-        window->apply_preferences(values);
+        {
+            FileWritesRefused refused;
+            window->apply_preferences(values);
+        }
 
         QCOMPARE(read_settings(), before);
         const QString prefix = QStringLiteral("Unable to save settings: ");

@@ -1,6 +1,8 @@
 // A gaming session on fakes: the record written ahead of every change, the watch, the
 // restore, recovery from a record left at any step, save failures and tampered records.
 
+#include "../tools/refused_writes.h"
+
 #include "boost/boost_page.h"
 #include "core/paths.h"
 #include "gaming/gaming_mode_page.h"
@@ -38,7 +40,6 @@ class TestGamingSession : public QObject {
     QList<Json> m_on_disk;  // the session file as each command found it
 
     QString sessionFile() const { return m_dir.filePath("zaruza_gaming_session.json"); }
-    QString tmpFile() const { return m_dir.filePath("zaruza_gaming_session.tmp"); }
 
     FakePlatformBuilder& fakes() { return *m_fakes; }
 
@@ -137,8 +138,6 @@ private slots:
     {
         m_scope.reset();
         QFile::remove(sessionFile());
-        QDir(tmpFile()).removeRecursively();
-        QFile::remove(tmpFile());
     }
 
     void wholeSession()
@@ -371,8 +370,10 @@ private slots:
         BoostPage boost;
         auto page = makePage(boost);
         chooseGame(*page);
-        QVERIFY(QDir().mkpath(tmpFile()));
-        page->start_btn->click();
+        {
+            FileWritesRefused refused;
+            page->start_btn->click();
+        }
         QVERIFY(page->status->text().startsWith(QStringLiteral("The gaming session file could not be written: ")));
         QVERIFY(!page->record);
         QVERIFY(fakes().commands().calls().empty());
@@ -386,13 +387,15 @@ private slots:
         auto page = makePage(boost);
         chooseGame(*page);
         // The file becomes unwritable while the plan is being switched.
+        std::optional<FileWritesRefused> refused;
         fakes().commands().on({"powercfg", "/setactive", "SCHEME_MIN"},
-                              FakeCommandRunner::Handler([this](const CommandSpec&) {
+                              FakeCommandRunner::Handler([this, &refused](const CommandSpec&) {
                                   m_plan = kHigh;
-                                  QDir().mkpath(tmpFile());
+                                  refused.emplace();
                                   return Result<CommandRun>(FakeCommandRunner::output(""));
                               }));
         page->start_btn->click();
+        refused.reset();
         QCOMPARE(m_plan, kPlan);  // the applied switch was undone
         QStringList ran;
         for (const auto& line : commandLines())
