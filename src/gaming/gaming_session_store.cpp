@@ -39,6 +39,36 @@ int json_depth(const Json& value)
 
 GamingSessionStore::GamingSessionStore() : path(QDir(paths().BASE).filePath(kFileName)) {}
 
+QString GamingSessionStore::lock_path() const
+{
+    QString lock = path;
+    if (lock.endsWith(QStringLiteral(".json")))
+        lock.chop(5);
+    return lock + QStringLiteral(".lock");
+}
+
+GamingSessionStore::Lock GamingSessionStore::lock(QString* error)
+{
+    const auto taken = m_lock.tryLock(QFile::encodeName(lock_path()).toStdString());
+    if (!taken.ok()) {
+        if (error)
+            *error = QString::fromStdString(taken.error().message);
+        return Lock::Failed;
+    }
+    return *taken ? Lock::Taken : Lock::HeldElsewhere;
+}
+
+bool GamingSessionStore::locked_elsewhere()
+{
+    // A holder creates the lock file before it locks it; without one there is no holder, and
+    // the question is answered without writing anything.
+    if (m_lock.held() || !QFile::exists(lock_path()))
+        return false;
+    const bool elsewhere = lock() == Lock::HeldElsewhere;
+    m_lock.release();
+    return elsewhere;
+}
+
 std::optional<Json> GamingSessionStore::load() const
 {
     auto data = read_json_file(path);

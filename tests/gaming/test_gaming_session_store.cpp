@@ -1,5 +1,5 @@
 // The session file: its exact bytes, what loads and what does not, saves that fail without
-// harming the file already there, and two writers at once.
+// harming the file already there, two writers at once, and the session lock.
 
 #include "../tools/refused_writes.h"
 
@@ -68,6 +68,7 @@ private slots:
     {
         const GamingSessionStore store;
         QCOMPARE(store.path, m_dir.filePath("zaruza_gaming_session.json"));
+        QCOMPARE(store.lock_path(), m_dir.filePath("zaruza_gaming_session.lock"));
         QVERIFY(!QFile::exists(store.path));  // constructing writes nothing
     }
 
@@ -258,6 +259,22 @@ private slots:
                          : last.value("n", -1) == 399);
         QCOMPARE(temporariesBeside(m_dir.path(), QFileInfo(target).fileName()), QStringList{});
         QFile::remove(settings_path());
+    }
+
+    void oneOwnerOfASession()
+    {
+        GamingSessionStore first, second;
+        QCOMPARE(first.lock(), GamingSessionStore::Lock::Taken);
+        QCOMPARE(first.lock(), GamingSessionStore::Lock::Taken);  // already its own
+        QVERIFY(first.holds_lock());
+        QVERIFY(second.locked_elsewhere());
+        QCOMPARE(second.lock(), GamingSessionStore::Lock::HeldElsewhere);
+        QVERIFY(!second.holds_lock());
+        QVERIFY(!first.locked_elsewhere());
+        first.unlock();
+        QVERIFY(!second.locked_elsewhere());
+        QCOMPARE(second.lock(), GamingSessionStore::Lock::Taken);
+        QCOMPARE(first.lock(), GamingSessionStore::Lock::HeldElsewhere);
     }
 
     void clearDeletesOnlyTheSessionFile()
