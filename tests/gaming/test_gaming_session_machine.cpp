@@ -27,6 +27,7 @@
 #include <sys/resource.h>
 
 #include <functional>
+#include <tuple>
 
 using namespace zaruza;
 using namespace zaruza::platform;
@@ -397,45 +398,41 @@ private slots:
 
     void killedRightAfterEachChange_data()
     {
-        // Every change a session makes, in the order it makes them, as the child prints it.
+        // Every change a session makes, in the order it makes them, as the child prints it;
+        // the priority ones only where the host lets a process be raised.
         QTest::addColumn<QString>("change");
-        QTest::addColumn<bool>("raised");  // the game's priority was raised before it
-        const QByteArray saver = kSaver.toUtf8();
-        const QList<std::pair<const char*, QString>> starting{
-            {"plan read", "run powercfg /getactivescheme"},
-            {"plan switched", "run powercfg /setactive SCHEME_MIN"},
-            {"GPU preference written", "registry set GpuPreference=2;SwapEffectUpgradeEnable=1;"},
-            {"working set trimmed", "trim spotify.exe"},
-            {"TCP settings read", "run netsh interface tcp show global"},
-            {"TCP settings set", "run netsh interface tcp set global autotuninglevel=normal rss=enabled"},
-            {"Spotify closed", "terminate spotify.exe"},
-            {"Dropbox closed", "terminate dropbox.exe"},
-            {"game launched", "launch nebula.exe"},
-        };
-        for (const auto& [row, change] : starting)
-            QTest::newRow(row) << change << false;
-        const QList<std::pair<const char*, QString>> raisedOnes{
-            {"game raised", QStringLiteral("priority nebula.exe %1").arg(priority::AboveNormal)},
-            {"restore: priority put back", QStringLiteral("priority nebula.exe %1").arg(priority::Normal)},
+        QTest::addColumn<bool>("raising");
+        const QList<std::tuple<const char*, QString, bool>> changes{
+            {"plan read", "run powercfg /getactivescheme", false},
+            {"plan switched", "run powercfg /setactive SCHEME_MIN", false},
+            {"GPU preference written", "registry set GpuPreference=2;SwapEffectUpgradeEnable=1;", false},
+            {"working set trimmed", "trim spotify.exe", false},
+            {"TCP settings read", "run netsh interface tcp show global", false},
+            {"TCP settings set", "run netsh interface tcp set global autotuninglevel=normal rss=enabled", false},
+            {"Spotify closed", "terminate spotify.exe", false},
+            {"Dropbox closed", "terminate dropbox.exe", false},
+            {"game launched", "launch nebula.exe", false},
+            {"game raised", QStringLiteral("priority nebula.exe %1").arg(priority::AboveNormal), true},
+            {"restore: priority put back", QStringLiteral("priority nebula.exe %1").arg(priority::Normal), true},
             {"restore: TCP settings put back",
-             "run netsh interface tcp set global autotuninglevel=experimental rss=disabled"},
-            {"restore: GPU preference put back", "registry set " + QString::fromStdString(kGpuOriginal)},
-            {"restore: plan put back", "run powercfg /setactive " + kSaver},
-            {"restore: Spotify relaunched", "launch spotify.exe"},
-            {"restore: Dropbox relaunched", "launch dropbox.exe"},
+             "run netsh interface tcp set global autotuninglevel=experimental rss=disabled", false},
+            {"restore: GPU preference put back", "registry set " + QString::fromStdString(kGpuOriginal), false},
+            {"restore: plan put back", "run powercfg /setactive " + kSaver, false},
+            {"restore: Spotify relaunched", "launch spotify.exe", false},
+            {"restore: Dropbox relaunched", "launch dropbox.exe", false},
         };
-        for (const auto& [row, change] : raisedOnes)
-            QTest::newRow(row) << change << true;
+        for (const auto& [row, change, raising] : changes)
+            QTest::newRow(row) << change << raising;
     }
 
     void killedRightAfterEachChange()
     {
         QFETCH(QString, change);
-        QFETCH(bool, raised);
+        QFETCH(bool, raising);
         Machine m;
         QVERIFY(m.make());
         const bool raises = hostRaisesPriority(m.dir.filePath("probe"));
-        if (raised && !raises)
+        if (raising && !raises)
             QSKIP("this host does not let a process be given a higher priority");
         ChildProcess spotify(m.root + kSpotifyFolder, "Spotify.exe", {"--resident-mib", "80"});
         ChildProcess dropbox(m.root + kDropboxFolder, "Dropbox.exe");
