@@ -222,7 +222,7 @@ private slots:
 
     void twoWritersAtOnce()
     {
-        // Two copies of the program saving one file 400 times each while a third reads it:
+        // Two writers saving one file 400 times each while a reader keeps reading it:
         // every save succeeds, every read finds a whole record, the last complete one stays.
         QFETCH(bool, settings);
         const QString target = settings ? settings_path() : GamingSessionStore().path;
