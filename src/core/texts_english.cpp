@@ -256,6 +256,7 @@ constexpr TextEntry ENTRIES[] = {
     // Gaming session file failures
     {u"session_save_failed", u"The gaming session file could not be written: {error}"},
     {u"restore_incomplete", u"Session ended, but these could not be restored: {names}."},
+    {u"session_other_window", u"A Gaming session is running in another ZARUZA window."},
 };
 
 }  // namespace

@@ -258,6 +258,7 @@ constexpr TextEntry ENTRIES[] = {
     // Gaming session file failures
     {u"session_save_failed", u"Impossibile scrivere il file della sessione di gioco: {error}"},
     {u"restore_incomplete", u"Sessione terminata, ma non è stato possibile ripristinare: {names}."},
+    {u"session_other_window", u"Una sessione Gaming è in corso in un’altra finestra di ZARUZA."},
 };
 
 }  // namespace

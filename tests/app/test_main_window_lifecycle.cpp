@@ -4,6 +4,7 @@
 // platform facilities.
 
 #include "../debloat/debloat_test_support.h"
+#include "../tools/refused_writes.h"
 #include "app_test_support.h"
 
 #include "app/health_card.h"
@@ -327,7 +328,6 @@ private slots:
         }
         set_current_main_window(nullptr);
         QFile::remove(settings_file());
-        QDir().rmdir(dir.filePath(QStringLiteral("zaruza_settings.tmp")));
         QDir(session_file()).removeRecursively();
         QFile::remove(session_file());
     }
@@ -395,13 +395,14 @@ private slots:
         std::unique_ptr<MainWindow> window(make_window("{\"language\": \"eng\"}"));
         QVERIFY(window);
         const QByteArray before = read_settings();
-        QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("zaruza_settings.tmp"))));
-
         Settings values = window->settings_page->preferences;
         values.set("theme", QStringLiteral("dark"));
         values.set("language", QStringLiteral("ita"));
         const Settings preferences_before = window->preferences;
-        window->apply_preferences(values);
+        {
+            FileWritesRefused refused;
+            window->apply_preferences(values);
+        }
 
         QCOMPARE(read_settings(), before);
         const QString prefix = QStringLiteral("Unable to save settings: ");
