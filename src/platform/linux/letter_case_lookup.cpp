@@ -92,11 +92,17 @@ std::optional<std::string> LetterCaseLookup::find(const std::string& folder, con
         lasting =
             stamped && stampOf(::dirfd(d), "", AT_EMPTY_PATH, after) && after == made->stamp && settled(made->stamp);
         ::closedir(d);
-        if (lasting) {
+        if (lasting && made->firstByFolded.size() <= kMaxNames) {
             std::lock_guard lock(m_lock);
-            if (m_listings.size() >= kMaxEntries)
+            auto& kept = m_listings[folder];
+            if (kept)
+                m_listedNames -= kept->firstByFolded.size();
+            if (m_listings.size() > kMaxEntries || m_listedNames + made->firstByFolded.size() > kMaxNames) {
                 m_listings.clear();
+                m_listedNames = 0;
+            }
             m_listings[folder] = made;
+            m_listedNames += made->firstByFolded.size();
         }
         listing = std::move(made);
     }

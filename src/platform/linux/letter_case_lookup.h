@@ -25,10 +25,11 @@ namespace zaruza::platform {
 //   case, and is used again only while each of those stamps holds and the resolved path
 //   itself still exists, so every component that was found as written is checked too.
 // Anything else falls back to the plain walk. Safe to use from several threads; keeps at most
-// kMaxEntries folders and kMaxEntries paths.
+// kMaxEntries folders holding kMaxNames names in all, and kMaxEntries paths.
 class LetterCaseLookup {
 public:
     static constexpr std::size_t kMaxEntries = 1024;
+    static constexpr std::size_t kMaxNames = 100'000;
 
     // `base` exists as written; `rest` is the part below it ("/a/b"). Nothing when a
     // component has no match in any letter case.
@@ -67,6 +68,7 @@ private:
 
     mutable std::mutex m_lock;
     mutable std::unordered_map<std::string, std::shared_ptr<const Listing>> m_listings;
+    mutable std::size_t m_listedNames = 0;
     mutable std::unordered_map<std::string, std::shared_ptr<const Resolution>> m_resolutions;
 };
 
