@@ -99,8 +99,8 @@ void settle()
     }
 }
 
-// A new window, shown without scanning this machine and exposed, so that what a measurement
-// changes is really drawn: an unexposed window skips painting and leaves styling for later.
+// A new window, shown without scanning this machine, and exposed before it is measured, so
+// that what a measurement changes is drawn.
 std::unique_ptr<ProcessManagerWindow> quiet_window()
 {
     auto window = std::make_unique<ProcessManagerWindow>(nullptr);
