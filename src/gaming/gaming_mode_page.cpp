@@ -14,6 +14,7 @@
 #include "platform/winpath.h"
 #include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
+#include "widgets/style_sheet.h"
 #include "widgets/themed_check_indicator.h"
 #include "widgets/widget_fonts.h"
 #include "widgets/zaruza_combo_box.h"
@@ -435,21 +436,22 @@ void GamingModePage::apply(const ThemeColors& c, const TextTable& t)
     const QString card =
         QStringLiteral("QFrame { background:%1; border:1px solid %2; border-radius:9px; }").arg(c.card, c.border);
     for (QFrame* frame : {hero, target_card, profile_card, options_card, active_hero, metrics_card, actions_card})
-        frame->setStyleSheet(card);
+        set_style_sheet(frame, card);
     const auto plain = [](const QString& colour) { return QStringLiteral("color:%1; border:none;").arg(colour); };
     for (QLabel* heading : {title, target_title, profile_title, options_title, actions_title, active_game})
-        heading->setStyleSheet(plain(c.text));
+        set_style_sheet(heading, plain(c.text));
     for (QLabel* secondary : {subtitle, status, manual_hint, active_time, active_details})
-        secondary->setStyleSheet(plain(c.muted));
-    active_state->setStyleSheet(plain(c.green));
-    game_combo->setStyleSheet(
+        set_style_sheet(secondary, plain(c.muted));
+    set_style_sheet(active_state, plain(c.green));
+    set_style_sheet(
+        game_combo,
         QStringLiteral("QComboBox { background:%1; color:%2; border:1px solid %3; border-radius:6px; padding:5px 8px; }"
                        "QComboBox:hover { border-color:%4; }"
                        "QComboBox QAbstractItemView { background:%5; color:%2; border:1px solid %3;"
                        " selection-background-color:%6; selection-color:%2; }")
             .arg(c.panel, c.text, c.border, c.border_strong, c.card, c.primary_soft));
     for (const auto& [key, row] : options) {
-        row->label->setStyleSheet(plain(c.text));
+        set_style_sheet(row->label, plain(c.text));
         row->check->setThemeColors(c.primary_soft, accent, c.border_strong);
     }
     const QString profile_css =
@@ -459,16 +461,16 @@ void GamingModePage::apply(const ThemeColors& c, const TextTable& t)
             "QPushButton:checked { background:%5; border-color:%6; font-weight:700; }")
             .arg(c.card, c.text, c.border, c.border_strong, c.primary_soft, c.primary);
     for (const auto& [key, button] : profile_buttons)
-        button->setStyleSheet(profile_css);
+        set_style_sheet(button, profile_css);
     const QString action_css =
         QStringLiteral("QPushButton { background:%1; color:%2; border:none; border-radius:8px; font:700 %3pt '%4'; }"
                        "QPushButton:hover { background:%5; }")
             .arg(accent, on_accent, QString::number(ui_pt(9), 'g', 6), UI_FONT_FAMILY(), c.border_strong);
     for (QPushButton* button : {start_btn, end_btn, browse_btn})
-        button->setStyleSheet(action_css);
+        set_style_sheet(button, action_css);
     for (const auto& [key, pair] : metric_labels) {
-        pair.first->setStyleSheet(plain(c.muted));
-        pair.second->setStyleSheet(plain(c.text));
+        set_style_sheet(pair.first, plain(c.muted));
+        set_style_sheet(pair.second, plain(c.text));
     }
 }
 
