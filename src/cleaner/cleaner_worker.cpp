@@ -112,8 +112,10 @@ QStringList CleanerWorker::get_folders() const
         if (files && files->isDirectory(root)) {
             if (auto entries = files->list(root)) {
                 for (const auto& entry : *entries) {
-                    if (!entry.name.empty() && entry.name[0] != '.')
-                        out << qs(wp::joinPlain(wp::joinPlain(root, entry.name), "cache2"));
+                    if (entry.name.empty() || entry.name[0] == '.')
+                        continue;
+                    if (auto profile = wp::joinComponent(root, entry.name))
+                        out << qs(wp::joinPlain(*profile, "cache2"));
                 }
             }
         }
@@ -132,14 +134,17 @@ CountTriple CleanerWorker::stats(const QString& directory)
 CountTriple CleanerWorker::stats(const platform::FileSystem& files, const QString& directory,
                                  const std::atomic<bool>* stop)
 {
-    return _walk(files, directory, stop, false);
+    return _walk(files, utf8(directory), stop, false);
 }
 
-CountTriple CleanerWorker::_walk(const platform::FileSystem& files, const QString& directory,
+CountTriple CleanerWorker::_walk(const platform::FileSystem& files, const std::string& directory,
                                  const std::atomic<bool>* stop, bool count_links)
 {
     CountTriple out;
-    std::vector<std::string> pending{utf8(directory)};
+    std::vector<std::string> pending{directory};
+    // A folder that shows up again below itself (a file system whose listing does not
+    // report its folder links) is counted where it shows up but walked only once.
+    std::set<platform::FileId> walked;
     while (!pending.empty()) {
         if (stop && stop->load())
             break;
@@ -152,7 +157,10 @@ CountTriple CleanerWorker::_walk(const platform::FileSystem& files, const QStrin
             switch (entry.type) {
             case platform::EntryType::Directory:
                 ++out.folders;
-                pending.push_back(wp::joinPlain(folder, entry.name));
+                if (entry.id.known() && !walked.insert(entry.id).second)
+                    break;
+                if (auto path = wp::joinComponent(folder, entry.name))
+                    pending.push_back(std::move(*path));
                 break;
             case platform::EntryType::Junction:
                 ++out.folders;  // counted, never entered
@@ -190,12 +198,20 @@ CountTriple CleanerWorker::clean_dir(const QString& directory)
             break;
         if (entry.name.empty() || entry.name[0] == '.' || is_spared(entry.name))
             continue;
-        const std::string path = wp::joinPlain(dir, entry.name);
+        // A name that is not one path component would name something outside the target.
+        const auto joined = wp::joinComponent(dir, entry.name);
+        if (!joined)
+            continue;
+        const std::string& path = *joined;
         switch (entry.type) {
-        case platform::EntryType::File:
         case platform::EntryType::Symlink:
+            // A link whose target is missing has no size to read, so it stays.
+            if (!files->exists(path))
+                break;
+            [[fallthrough]];
+        case platform::EntryType::File:
             // A link goes itself and is counted with its own size: what it points to stays,
-            // so its target's bytes are not freed. A dangling link goes the same way.
+            // so its target's bytes are not freed.
             if (files->removeFile(path).ok()) {
                 ++out.files;
                 out.bytes += static_cast<qint64>(entry.size);
@@ -203,7 +219,9 @@ CountTriple CleanerWorker::clean_dir(const QString& directory)
             break;
         case platform::EntryType::Directory: {
             // Links inside go with the folder and are counted as the ones at the top are.
-            const CountTriple below = _walk(*files, qs(path), &m_stop, true);
+            // The folder is measured under the very name that is removed, whatever bytes it
+            // holds.
+            const CountTriple below = _walk(*files, path, &m_stop, true);
             if (stop_requested())
                 return out;
             files->removeTree(path);
@@ -295,15 +313,18 @@ Result<std::vector<CloseCandidate>> CleanerWorker::candidates() const
         const std::string name = wp::foldCase(proc.name.value_or(std::string()));
         if (name.empty() || never.count(name) || games.count(proc.pid) || proc.pid == own)
             continue;
+        // On a simulated machine a host process is never closed, so it is no candidate.
+        if (!m_platform->processes->belongsToMachine(proc.pid))
+            continue;
         if (extreme) {
             if (_is_legitimate_realtek_audio(*m_platform, proc))
                 continue;
             if (!own_user || proc.user != own_user)
                 continue;
             const auto row = map->find(name);
-            out.push_back({proc.pid, qs(row == map->end() ? name : row->second), proc.createTime});
+            out.push_back({proc.pid, qs(row == map->end() ? name : row->second), *proc.name, proc.createTime});
         } else if (const auto row = map->find(name); row != map->end()) {
-            out.push_back({proc.pid, qs(row->second), proc.createTime});
+            out.push_back({proc.pid, qs(row->second), *proc.name, proc.createTime});
         }
     }
     return out;
@@ -425,6 +446,13 @@ Result<bool> CleanerWorker::_close(const CloseCandidate& candidate) const
     // very process that was listed.
     const auto created = handle.createTime();
     if (!candidate.create_time || !created || std::abs(*created - *candidate.create_time) > 1e-6)
+        return false;
+    // Creation times are stamped in clock ticks, so a process that got the pid within the
+    // same tick shows the same time: its name tells it apart.
+    auto live = m_platform->processes->processName(candidate.pid);
+    if (!live)
+        return passes_over(live.kind()) ? Result<bool>(false) : Result<bool>(live.error());
+    if (*live != candidate.name)
         return false;
     auto step = [](const platform::Status& s) -> std::optional<Result<bool>> {
         if (s.ok())

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace zaruza {
@@ -22,10 +23,11 @@ class FileSystem;
 }  // namespace platform
 
 // A background app a profile would close: the process as it was listed. The creation time
-// tells the listed process from a later one that got the same pid.
+// and the name tell the listed process from a later one that got the same pid.
 struct CloseCandidate {
     platform::Pid pid = 0;
     QString label;
+    std::string name;  // as the listing gave it
     std::optional<double> create_time;
 };
 
@@ -87,8 +89,8 @@ private:
     bool _target_allowed(const QString& folder) const;
     // The measuring walk; with count_links a link counts as a file of its own size, which is
     // what removing the folder deletes.
-    static CountTriple _walk(const platform::FileSystem& files, const QString& directory, const std::atomic<bool>* stop,
-                             bool count_links);
+    static CountTriple _walk(const platform::FileSystem& files, const std::string& directory,
+                             const std::atomic<bool>* stop, bool count_links);
     // True when the process was closed; false when it is passed over. Any other failure is
     // returned as an error.
     platform::Result<bool> _close(const CloseCandidate& candidate) const;

@@ -12,16 +12,29 @@ namespace zaruza::platform {
 
 enum class EntryType { File, Directory, Symlink, Junction, Other };
 
+// Which file an entry is on its volume (device and inode; volume serial and file index on
+// Windows): two names of one folder carry the same. Both zero when unknown.
+struct FileId {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+
+    bool known() const { return volume != 0 || index != 0; }
+    auto operator<=>(const FileId&) const = default;
+};
+
 struct DirEntry {
     std::string name;
     EntryType type = EntryType::Other;  // the entry's own type; links are not followed
     std::uint64_t size = 0;  // the entry's own size as the listing reports it
+    FileId id;
 };
 
 class FileSystem {
 public:
     virtual ~FileSystem();
-    // Entries other than "." and "..", in the order the system lists them.
+    // Entries other than "." and "..", in the order the system lists them. Only names that
+    // are one Windows path component (winpath::isComponent) are listed: a name holding "\"
+    // or ":", which a foreign file system allows, would climb out of the folder once joined.
     virtual Result<std::vector<DirEntry>> list(const std::string& dir) const = 0;
     // These four follow links, except isSymlink.
     virtual bool exists(const std::string& path) const = 0;
@@ -35,7 +48,7 @@ public:
     virtual Status removeFile(const std::string& path) = 0;
     // Removes a folder tree from the bottom up, deleting what it can; never follows a link
     // or junction inside it (the link itself is removed), and leaves a top that is itself a
-    // junction or a link alone.
+    // junction or a link alone. An entry the listing leaves out stays, and so does its folder.
     virtual void removeTree(const std::string& path) = 0;
     virtual Result<std::string> readFile(const std::string& path) const = 0;
     // The host path a Windows path stands for, and back. Empty when there is none.

@@ -98,6 +98,11 @@ public:
     // The name a snapshot gives the process now (an empty text when the system gives none);
     // NotFound when it has ended, AccessDenied when refused.
     virtual Result<std::string> processName(Pid pid) const = 0;
+    // False for a process of another machine than the one the program acts on: on a
+    // simulated machine one whose executable lies outside it (or that has ended), which is
+    // never ended or changed. Every process counts where the table stands for the machine
+    // itself.
+    virtual bool belongsToMachine(Pid) const { return true; }
 };
 
 }  // namespace zaruza::platform

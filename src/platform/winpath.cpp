@@ -275,6 +275,21 @@ std::string joinPlain(std::string_view left, std::string_view right)
     return out;
 }
 
+bool isComponent(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    static constexpr std::string_view forbidden("\\/<>:\"|?*\0", 10);
+    return name.find_first_of(forbidden) == std::string_view::npos;
+}
+
+std::optional<std::string> joinComponent(std::string_view folder, std::string_view name)
+{
+    if (!isComponent(name))
+        return std::nullopt;
+    return joinPlain(folder, name);
+}
+
 std::string normalize(std::string_view input)
 {
     if (input.substr(0, 4) == "\\\\.\\" || input.substr(0, 4) == "\\\\?\\")

@@ -38,6 +38,13 @@ std::string join(std::string_view a, std::string_view b, std::string_view c, Mor
 // is empty.
 std::string joinPlain(std::string_view left, std::string_view right);
 
+// True for a name that is one path component: not empty, not "." or "..", and free of
+// "\", "/", NUL and the characters "<>:\"|?*" that no Windows name may hold. A listed name
+// that is not one would climb out of its folder, or loop back up, once joined and resolved.
+bool isComponent(std::string_view name);
+// `name` joined onto `folder` by the plain rule; none when `name` is not one path component.
+std::optional<std::string> joinComponent(std::string_view folder, std::string_view name);
+
 // "/" becomes "\", repeated separators collapse (a network prefix keeps its two), "."
 // components go, ".." removes the component before it, a trailing separator goes except
 // after a drive root. An empty result is ".". Letter case is unchanged.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace zaruza {
 
@@ -102,6 +103,22 @@ void ProcessManagerWindow::_apply_snapshot(const QList<ProcessSnapshotEntry>& sn
     if (_closing || !isVisible())
         return;
     const QSet<quint32> checked = _selected;
+    // The creation time each ticked row showed: a pid listed again with another one now
+    // names a new process, which must not inherit the tick, whatever table it lands in.
+    QHash<quint32, QVariant> ticked_created;
+    for (const CategoryTable& category : _tables)
+        for (int row = 0; row < category.table->rowCount(); ++row)
+            if (const QTableWidgetItem* item = category.table->item(row, 1);
+                item && checked.contains(item->data(Qt::UserRole).toUInt()))
+                ticked_created.insert(item->data(Qt::UserRole).toUInt(), item->data(CREATE_TIME_ROLE));
+    const auto same_process = [&](const ProcessSnapshotEntry& entry) {
+        const auto it = ticked_created.constFind(entry.pid);
+        if (it == ticked_created.constEnd())
+            return true;
+        if (!it->isValid() || !entry.create_time)
+            return it->isValid() == entry.create_time.has_value();
+        return std::abs(it->toDouble() - *entry.create_time) <= 1e-6;
+    };
     QList<QList<const ProcessSnapshotEntry*>> grouped(_tables.size());
     for (const ProcessSnapshotEntry& entry : snapshot)
         for (int i = 0; i < _tables.size(); ++i)
@@ -182,7 +199,7 @@ void ProcessManagerWindow::_apply_snapshot(const QList<ProcessSnapshotEntry>& sn
                 // The creation time goes with the process the row lists now.
                 name_item->setData(CREATE_TIME_ROLE, entry->create_time ? QVariant(*entry->create_time) : QVariant());
                 if (indicator) {
-                    const bool tick = checked.contains(entry->pid) && !entry->is_protected;
+                    const bool tick = checked.contains(entry->pid) && !entry->is_protected && same_process(*entry);
                     indicator->setChecked(tick);
                     if (tick)
                         _selected.insert(entry->pid);

@@ -2,16 +2,27 @@
 // temporary simulated machine and on a generated tree), the background-app candidates of
 // each profile, and the signals and process steps of one run.
 
+#include "../tools/child_process.h"
+#include "../tools/seed_machine.h"
 #include "cleaner_test_support.h"
 
 #include "cleaner/cleaner_worker.h"
+#include "platform/linux/host_environment.h"
+#include "platform/linux/linux_process_table.h"
 #include "platform/platform.h"
+#include "platform/winpath.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zaruza;
 using namespace cleaner_test;
@@ -32,11 +43,15 @@ namespace {
 constexpr const char* UNSET = "<unset>";
 const QString T = QStringLiteral("C:\\T");
 
-std::vector<std::string> removed_below(const FakeFileSystem& fs, const std::string& prefix)
+// The removed paths below a folder, whatever the letter case either is written in.
+std::vector<std::string> removed_below(const FakeFileSystem& fs, const std::string& folder)
 {
+    std::string prefix = winpath::comparisonKey(folder);
+    if (prefix.back() != '\\')
+        prefix += '\\';
     std::vector<std::string> out;
     for (const auto& p : fs.removedPaths())
-        if (p.rfind(prefix, 0) == 0)
+        if ((winpath::comparisonKey(p) + "\\").rfind(prefix, 0) == 0)
             out.push_back(p);
     return out;
 }
@@ -81,6 +96,51 @@ public:
         return FakeProcessTable::open(pid);
     }
 };
+
+// Runs `work` on a thread of its own and calls `stop` when it has not ended within the
+// time; true when it ended by itself.
+bool ends_in_time(const std::function<void()>& work, const std::function<void()>& stop, int ms = 10000)
+{
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+        work();
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < ms)
+        QThread::msleep(5);
+    const bool ended = done;
+    if (!ended)
+        stop();
+    thread.join();
+    return ended;
+}
+
+bool runs_to_the_end(CleanerWorker& worker)
+{
+    return ends_in_time([&] { worker.run(); }, [&] { worker.request_stop(); });
+}
+
+CountTriple totals(const CleanerResult& r) { return {r.files, r.dirs, r.size}; }
+
+// Creates a file of `size` bytes, or a folder holding a file of `size` bytes, under a raw
+// host path whose parent exists.
+bool plant(const QByteArray& path, bool folder, qint64 size)
+{
+    const QByteArray file = folder ? path + "/inner" : path;
+    if (folder && ::mkdir(path.constData(), 0755) != 0)
+        return false;
+    const int fd = ::open(file.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const QByteArray bytes(size, 'h');
+    const bool written = ::write(fd, bytes.constData(), bytes.size()) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+// The victims the hostile names of the tests aim at, below the profile folder.
+const QStringList VICTIMS{"Documents/notes.txt", "AppData/Roaming/app/settings.ini", "AppData/Local/Keep/data.bin"};
 
 }  // namespace
 
@@ -222,8 +282,9 @@ private slots:
                    fs.addSymlink("C:\\T\\sub\\to-dir", "C:\\Keep\\dir");
                })
             // Links count nothing when measured; removed (also inside a folder), each is one
-            // file of its own size.
-            << CountTriple{0, 1, 0} << CountTriple{4, 1, 0} << QStringList{"C:\\Keep\\big", "C:\\Keep\\dir\\inner"};
+            // file of its own size. A link whose target is missing stays at the top.
+            << CountTriple{0, 1, 0} << CountTriple{3, 1, 0}
+            << QStringList{"C:\\Keep\\big", "C:\\Keep\\dir\\inner", "C:\\T\\dangling"};
         QTest::newRow("a junction is one folder, never entered or emptied") << FilesSetup([](FakeFileSystem& fs) {
             fs.addFileOfSize("C:\\Keep\\a", 10);
             fs.addFileOfSize("C:\\Keep\\b", 20);
@@ -250,13 +311,13 @@ private slots:
         setup(fs);
         QCOMPARE(CleanerWorker::stats(T), measured);
         QVERIFY(removed_below(fs, "C:\\").empty());  // measuring changes nothing
+        const bool target_is_folder = fs.isDirectory(T.toStdString());
         CleanerWorker worker("soft", false, true, false, true);
         QCOMPARE(worker.clean_dir(T), removed);
         for (const QString& path : kept)
             QVERIFY2(fs.exists(path.toStdString()) || fs.isSymlink(path.toStdString()), qPrintable(path));
-        QVERIFY(removed_below(fs, "C:\\keep").empty());
-        if (fs.isDirectory(T.toStdString()))
-            QVERIFY(fs.exists(T.toStdString()));  // the target itself always stays
+        QVERIFY(removed_below(fs, "C:\\keep").empty());  // what the links point to stays
+        QCOMPARE(fs.isDirectory(T.toStdString()), target_is_folder);  // the target itself always stays
     }
 
     void unsafe_targets_are_left_alone_data()
@@ -384,7 +445,7 @@ private slots:
         QCOMPARE(tree_checksum(m.dir.path(), {temp, m.host("Windows/Temp")}), outside_before);
         for (const char* stays : {"/DeskTop.INI", "/THUMBS.db", "/.dotfile", "/.dotdir/x", "/ro.txt"})
             QVERIFY2(QFileInfo::exists(temp + stays), stays);
-        QVERIFY(!QFileInfo(temp + "/dangling").isSymLink());
+        QVERIFY(QFileInfo(temp + "/dangling").isSymLink());  // nothing to measure, so it stays
         QVERIFY(!QFileInfo::exists(temp + "/sub"));
         QVERIFY(!QFileInfo::exists(m.host("Windows/Temp/w.log")));
         QCOMPARE(r.details.size(), 2);
@@ -464,6 +525,138 @@ private slots:
         for (const QString& ro : read_only)
             QVERIFY(QFileInfo::exists(ro));
         QVERIFY(done.at(0).at(0).value<CleanerResult>().files > 0);
+    }
+
+    // Names Linux allows and no Windows name can hold, planted in a target: they climb out
+    // of it or loop back to its parent once joined onto the folder. Nothing outside the
+    // targets changes, both operations end, and the report says exactly what went.
+    void hostile_names_data()
+    {
+        QTest::addColumn<QString>("target");  // below the local application-data folder
+        QTest::addColumn<QByteArray>("name");  // below the target; "/" separates host folders
+        QTest::addColumn<bool>("folder");  // a folder holding a file, else a file
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<int>("kept_folders");  // measured by the scan, left by the clean
+        const QString temp = "Temp";
+        const QString chrome = "Google/Chrome/User Data/Default/Cache";
+        QTest::newRow("climbing to the profile")
+            << temp << QByteArray("x\\..\\..\\..\\..\\Documents\\notes.txt") << false << true << 0;
+        QTest::newRow("climbing to a sibling") << temp << QByteArray("x\\..\\..\\..\\Roaming") << true << true << 0;
+        QTest::newRow("climbing out of a cache")
+            << chrome << QByteArray("x\\..\\..\\..\\..\\..\\..\\Keep") << true << true << 0;
+        QTest::newRow("a loop to the parent") << temp << QByteArray("x\\..\\..") << true << true << 0;
+        QTest::newRow("a loop inside a sub-folder") << temp << QByteArray("sub/x\\..\\..") << true << true << 1;
+        QTest::newRow("a colon") << temp << QByteArray("a:b.txt") << false << true << 0;
+        QTest::newRow("a star") << temp << QByteArray("*.tmp") << true << true << 0;
+        QTest::newRow("not UTF-8") << temp << QByteArray("\xff\xfe-old") << true << false << 0;
+    }
+
+    void hostile_names()
+    {
+        QFETCH(QString, target);
+        QFETCH(QByteArray, name);
+        QFETCH(bool, folder);
+        QFETCH(bool, stays);
+        QFETCH(int, kept_folders);
+        SimulatedMachine m;
+        QVERIFY(m.init());
+        use(m.platform);
+        const QString local = m.host("Users/player/AppData/Local");
+        const QStringList targets{local + "/Temp", local + "/Google/Chrome/User Data/Default/Cache",
+                                  m.host("Windows/Temp")};
+        for (const QString& victim : VICTIMS)
+            QVERIFY(write_bytes(m.host("Users/player/" + victim), 50));
+        for (const QString& t : targets)
+            QVERIFY(write_bytes(t + "/junk.tmp", 10));
+        const QByteArray hostile = QFile::encodeName(local + "/" + target) + "/" + name;
+        QVERIFY(QDir().mkpath(QFile::decodeName(hostile.left(hostile.lastIndexOf('/')))));
+        QVERIFY(plant(hostile, folder, 20));
+        const QByteArray outside_before = tree_checksum(m.dir.path(), targets);
+        const RawTree before = raw_tree(m.dir.path());
+
+        CleanerWorker scan("soft", true, true, false, false);
+        QSignalSpy scanned(&scan, &CleanerWorker::finished);
+        QVERIFY2(runs_to_the_end(scan), "the scan did not end");
+        CleanerWorker clean("soft", true, true, false, true);
+        QSignalSpy cleaned(&clean, &CleanerWorker::finished);
+        QVERIFY2(runs_to_the_end(clean), "the clean did not end");
+        QCOMPARE(scanned.size(), 1);
+        QCOMPARE(cleaned.size(), 1);
+
+        QCOMPARE(tree_checksum(m.dir.path(), targets), outside_before);
+        struct stat st {};
+        QCOMPARE(::lstat(hostile.constData(), &st) == 0, stays);
+        const CountTriple went = gone(before, raw_tree(m.dir.path()));
+        QCOMPARE(totals(cleaned.at(0).at(0).value<CleanerResult>()), went);
+        QCOMPARE(totals(scanned.at(0).at(0).value<CleanerResult>()),
+                 (CountTriple{went.files, went.folders + kept_folders, went.bytes}));
+    }
+
+    // A folder that shows up again below itself, as on a file system with folder links that
+    // its listing does not report as links, is walked once: measuring and emptying end.
+    void a_folder_reached_twice_is_walked_once()
+    {
+        FakeFileSystem& fs = fakes->files();
+        fs.addFileOfSize("C:\\T\\sub\\a\\f", 10);
+        fs.addFolderAlias("C:\\T\\sub\\a\\again", "C:\\T\\sub\\a");
+        std::atomic<bool> stop{false};
+        CountTriple measured;
+        QVERIFY2(ends_in_time([&] { measured = CleanerWorker::stats(fs, T, &stop); }, [&] { stop = true; }),
+                 "the measuring did not end");
+        QCOMPARE(measured, (CountTriple{1, 3, 10}));  // sub, a, and a again as one folder
+        CleanerWorker worker("soft", false, true, false, true);
+        CountTriple removed{-1, -1, -1};
+        QVERIFY2(ends_in_time([&] { removed = worker.clean_dir(T); }, [&] { worker.request_stop(); }),
+                 "the emptying did not end");
+        QCOMPARE(removed, CountTriple{});  // the second name cannot go, so its folder stays
+        QVERIFY(fs.isDirectory("C:\\T\\sub\\a"));
+    }
+
+    // The clean with every hostile name at once, on a machine seeded the way a user seeds one.
+    void seeded_machine_keeps_everything_outside_the_targets()
+    {
+        QTemporaryDir dir;
+        const QString seeded = seedSimMachine(dir.filePath("machine"));
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
+        const auto root = SimMachine::checkRoot(dir.filePath("machine").toStdString());
+        QVERIFY(root.ok());
+        BackendMode mode;
+        mode.kind = BackendMode::Kind::Simulated;
+        mode.simRoot = *root;
+        auto platform = std::make_shared<Platform>(*makePlatform(mode));
+        platform->env = std::make_shared<HostEnvironment>(
+            PathMap::simulated(*root),
+            std::vector<std::pair<std::string, std::string>>{
+                {"LOCALAPPDATA", LOCAL}, {"WINDIR", "C:\\Windows"}, {"USERPROFILE", "C:\\Users\\player"}});
+        use(platform);
+
+        const QString profile = QString::fromStdString(*root) + "/C/Users/player";
+        for (const QString& victim : VICTIMS)
+            QVERIFY(write_bytes(profile + "/" + victim, 50));
+        const QByteArray temp = QFile::encodeName(profile + "/AppData/Local/Temp");
+        const QByteArray cache = QFile::encodeName(profile + "/AppData/Local/Google/Chrome/User Data/Default/Cache");
+        QVERIFY(plant(temp + "/x\\..\\..\\..\\..\\Documents\\notes.txt", false, 20));
+        QVERIFY(plant(temp + "/x\\..\\..\\..\\Roaming", true, 20));
+        QVERIFY(plant(temp + "/x\\..\\..", true, 20));
+        QVERIFY(plant(temp + "/a:b*.tmp", false, 20));
+        QVERIFY(plant(temp + "/\xff\xfe-old", true, 20));
+        QVERIFY(plant(cache + "/x\\..\\..\\..\\..\\..\\..\\Keep", true, 20));
+
+        CleanerWorker worker("recommended", true, true, false, true);
+        QStringList targets;
+        for (const QString& folder : worker.get_folders())
+            targets << QString::fromStdString(platform->files->toHost(folder.toStdString()));
+        QVERIFY(targets.size() >= 5);
+        const QByteArray outside_before = tree_checksum(QString::fromStdString(*root), targets);
+        const RawTree before = raw_tree(QString::fromStdString(*root));
+        QSignalSpy done(&worker, &CleanerWorker::finished);
+        QVERIFY2(runs_to_the_end(worker), "the clean did not end");
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(tree_checksum(QString::fromStdString(*root), targets), outside_before);
+        const RawTree after = raw_tree(QString::fromStdString(*root));
+        QCOMPARE(totals(done.at(0).at(0).value<CleanerResult>()), gone(before, after));
+        QVERIFY(!after.count(temp + "/setup_log.txt"));  // the seeded junk went
+        QVERIFY(after.count(temp + "/x\\..\\..") && !after.count(temp + "/\xff\xfe-old"));
     }
 
     void candidates_data()
@@ -709,6 +902,87 @@ private slots:
         QCOMPARE(t->calls(), expected);
         QVERIFY(t->isAlive(55));  // the later process that got the pid was never touched
         QVERIFY(t->isAlive(52));
+    }
+
+    // Between the listing and the close the pid may pass to another process, also within
+    // one tick of the clock that stamps creation times: only the listed process is closed.
+    void closing_checks_the_listed_process_data()
+    {
+        QTest::addColumn<QString>("successor");  // gets the pid just before it is opened; empty: none
+        QTest::addColumn<double>("later");  // its creation time after the listed one's
+        QTest::addColumn<QStringList>("closed");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("the listed process")
+            << "" << 0.0 << QStringList{"Spotify"} << QStringList{"open 1600", "terminate 1600", "wait 1600 2500"};
+        QTest::newRow("a later process") << "Spotify.exe" << 0.5 << QStringList{} << QStringList{"open 1600"};
+        QTest::newRow("another process in the same tick")
+            << "notepad.exe" << 0.0 << QStringList{} << QStringList{"open 1600"};
+    }
+
+    void closing_checks_the_listed_process()
+    {
+        QFETCH(QString, successor);
+        QFETCH(double, later);
+        QFETCH(QStringList, closed);
+        QFETCH(QStringList, calls);
+        auto t = std::make_shared<ReusingTable>();
+        t->setOwnPid(5);
+        t->add(proc(5, "zaruza-dev"));
+        t->add(proc(1600, "Spotify.exe"));
+        const std::string next = successor.toStdString();
+        if (!successor.isEmpty())
+            t->reuse = proc(1600, next.c_str(), std::nullopt, "player", 1000.0 + later);
+        auto platform = fakes->buildMutable();
+        platform->processes = t;
+        use(platform);
+
+        CleanerWorker worker("recommended", false, false, true, true);
+        QSignalSpy done(&worker, &CleanerWorker::finished);
+        worker.run();
+        QCOMPARE(done.size(), 1);
+        QStringList labels;
+        for (const CleanerApp& app : done.at(0).at(0).value<CleanerResult>().apps)
+            labels << app.label;
+        QCOMPARE(labels, closed);
+        QStringList got;
+        for (const std::string& call : t->calls())
+            got << QString::fromStdString(call);
+        QCOMPARE(got, calls);
+        QCOMPARE(t->isAlive(1600), !successor.isEmpty());
+    }
+
+    // On a simulated machine only its own processes are candidates: a host process of a
+    // listed name is neither counted nor tried.
+    void candidates_of_a_simulated_machine_are_its_own()
+    {
+        SimulatedMachine m;
+        QVERIFY(m.init());
+        m.platform->processes = std::make_shared<LinuxProcessTable>(PathMap::simulated(m.root.toStdString()),
+                                                                    ActScope::under(m.root.toStdString()));
+        use(m.platform);
+        ChildProcess inside(m.host("Users/player/AppData/Roaming/Spotify"), "Spotify.exe");
+        ChildProcess outside(m.outside("apps"), "Spotify.exe");
+        QVERIFY(inside.waitReady() && outside.waitReady());
+
+        CleanerWorker scan("recommended", false, false, true);
+        auto found = scan.candidates();
+        QVERIFY(found.ok());
+        QList<quint32> pids;
+        for (const CloseCandidate& c : *found)
+            pids << c.pid;
+        QVERIFY(pids.contains(quint32(inside.pid())));
+        QVERIFY(!pids.contains(quint32(outside.pid())));
+
+        CleanerWorker clean("recommended", false, false, true, true);
+        QSignalSpy done(&clean, &CleanerWorker::finished);
+        clean.run();
+        QCOMPARE(done.size(), 1);
+        QList<quint32> closed;
+        for (const CleanerApp& app : done.at(0).at(0).value<CleanerResult>().apps)
+            closed << app.pid;
+        QCOMPARE(closed, pids);  // every candidate could be closed
+        QVERIFY(!inside.running());
+        QVERIFY(outside.running());
     }
 
     void a_stopped_run_emits_nothing()

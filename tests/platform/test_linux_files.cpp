@@ -17,8 +17,11 @@
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <iterator>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace zaruza::platform;
 
@@ -112,6 +115,53 @@ private slots:
         QVERIFY(fs.isDirectory("C:\\Temp\\dirlink") && !fs.isJunction("C:\\Temp\\dirlink"));
         QCOMPARE(fs.list("C:\\Missing").kind(), ErrorKind::NotFound);
         QCOMPARE(fs.list("D:\\").kind(), ErrorKind::NotFound);  // unmapped drive
+    }
+
+    // Linux lets a name hold what no Windows name can ("\\" above all, which joined onto its
+    // folder would climb out of it): such an entry is never listed, and a tree removal
+    // leaves it, and so its folder, alone.
+    void listingHandsOutOnlyPathComponents_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("plain") << QByteArray("a.tmp") << true;
+        QTest::newRow("not UTF-8") << QByteArray("\xff\xfe.tmp") << true;
+        QTest::newRow("backslash climbing") << QByteArray("x\\..\\..\\Documents") << false;
+        QTest::newRow("self loop") << QByteArray("x\\..\\..") << false;
+        for (const char c : {'<', '>', ':', '"', '|', '?', '*'})
+            QTest::addRow("holds %c", c) << (QByteArray("a") + c + "b") << false;
+    }
+    void listingHandsOutOnlyPathComponents()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, listed);
+        // A folder of the row's own, removed byte-wise at the end: Qt cannot name every entry.
+        static int row = 0;
+        const QByteArray own = "row" + QByteArray::number(++row);
+        const QByteArray folder = QFile::encodeName(drive() + "/Temp/") + own;
+        const std::string windows = "C:\\Temp\\" + own.toStdString();
+        QVERIFY(::mkdir(folder, 0755) == 0);
+        writeBytes(QFile::decodeName(folder) + "/plain", 1);
+        QVERIFY(::close(::open(folder + "/" + name, O_CREAT | O_WRONLY, 0644)) == 0);
+        QVERIFY(::mkdir(folder + "/sub", 0755) == 0 && ::mkdir(folder + "/sub/" + name, 0755) == 0);
+        auto fs = scoped();
+        const auto listing = fs.list(windows);
+        QVERIFY(listing.ok());
+        std::vector<std::string> names;
+        for (const DirEntry& e : *listing)
+            names.push_back(e.name);
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected{"plain", "sub"};
+        if (listed)
+            expected.push_back(name.toStdString());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(names, expected);
+        fs.removeTree(windows + "\\sub");
+        struct stat st {};
+        QCOMPARE(::lstat(folder + "/sub/" + name, &st) == 0, !listed);
+        QCOMPARE(::lstat(folder + "/" + name, &st) == 0, true);
+        std::error_code ec;
+        std::filesystem::remove_all(folder.constData(), ec);
     }
 
     void letterCaseIsIgnoredOnLookup()

@@ -63,6 +63,41 @@ private slots:
         QCOMPARE(fs.removedPaths(), (std::vector<std::string>{"C:\\Temp\\link.bin", "C:\\Temp\\sub\\a"}));
     }
 
+    // A name no Windows path can hold (a foreign file system may have one) is never listed,
+    // and a tree removal leaves it, and so its folder, alone.
+    void fileTreeHandsOutOnlyPathComponents_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("plain") << QByteArray("a.tmp") << true;
+        QTest::newRow("not UTF-8") << QByteArray("\xff\xfe.tmp") << true;
+        QTest::newRow("backslash") << QByteArray("x\\..\\..\\Documents") << false;
+        QTest::newRow("slash") << QByteArray("x/..") << false;
+        QTest::newRow("dot dot") << QByteArray("..") << false;
+        QTest::newRow("colon") << QByteArray("a:b") << false;
+        QTest::newRow("star") << QByteArray("*.tmp") << false;
+    }
+    void fileTreeHandsOutOnlyPathComponents()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, listed);
+        FakeFileSystem fs;
+        fs.addFileOfSize("C:\\Temp\\plain", 1);
+        fs.addForeignName("C:\\Temp", name.toStdString(), EntryType::File, 5);
+        fs.addForeignName("C:\\Temp\\sub", name.toStdString(), EntryType::Directory);
+        std::vector<std::string> names;
+        const auto listing = fs.list("C:\\Temp");
+        QVERIFY(listing.ok());
+        for (const DirEntry& e : *listing)
+            names.push_back(e.name);
+        std::vector<std::string> expected{"plain", "sub"};
+        if (listed)
+            expected.insert(expected.begin() + 1, name.toStdString());
+        QCOMPARE(names, expected);
+        fs.removeTree("C:\\Temp\\sub");
+        QCOMPARE(fs.isDirectory("C:\\Temp\\sub"), !listed);
+    }
+
     void processTableScripts()
     {
         FakeProcessTable table;

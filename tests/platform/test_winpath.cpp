@@ -106,6 +106,40 @@ private slots:
         QCOMPARE(q(winpath::joinPlain("C:\\x\\", "Temp")), QString("C:\\x\\Temp"));
     }
 
+    // A listed name goes onto its folder only when it is one path component: a separator or
+    // a dot-only name would let the joined path climb out of the folder once it is resolved.
+    void joinComponent_data()
+    {
+        QTest::addColumn<QByteArray>("name");  // "@" stands for a NUL byte
+        QTest::addColumn<QByteArray>("joined");  // empty: refused
+        const QByteArray none;
+        QTest::newRow("plain") << QByteArray("notes.txt") << QByteArray("C:\\T\\notes.txt");
+        QTest::newRow("blanks and dots inside") << QByteArray("my .. file.") << QByteArray("C:\\T\\my .. file.");
+        QTest::newRow("dot-first name") << QByteArray(".cache") << QByteArray("C:\\T\\.cache");
+        QTest::newRow("not UTF-8") << QByteArray("\xff\xfe") << QByteArray("C:\\T\\\xff\xfe");
+        QTest::newRow("backslash climbing") << QByteArray("x\\..\\..\\Documents") << none;
+        QTest::newRow("slash") << QByteArray("x/../y") << none;
+        QTest::newRow("dot") << QByteArray(".") << none;
+        QTest::newRow("dot dot") << QByteArray("..") << none;
+        QTest::newRow("empty") << QByteArray("") << none;
+        QTest::newRow("NUL") << QByteArray("a@b") << none;
+        for (const char c : {'<', '>', ':', '"', '|', '?', '*'})
+            QTest::addRow("holds %c", c) << (QByteArray("a") + c + "b") << none;
+    }
+    void joinComponent()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, joined);
+        name.replace('@', '\0');
+        const std::string raw(name.constData(), std::size_t(name.size()));
+        const auto out = winpath::joinComponent("C:\\T", raw);
+        QCOMPARE(winpath::isComponent(raw), !joined.isEmpty());
+        if (joined.isEmpty())
+            QVERIFY(!out);
+        else
+            QCOMPARE(QByteArray::fromStdString(out.value_or("<refused>")), joined);
+    }
+
     void absolute_data()
     {
         QTest::addColumn<QString>("in");

@@ -192,6 +192,7 @@ private slots:
         QTest::newRow("denied") << "deny" << 0 << QStringList{"open 30"};
         QTest::newRow("vanishes on open") << "vanish" << 0 << QStringList{"open 30"};
         QTest::newRow("pid replaced") << "reuse" << 0 << QStringList{"open 30"};
+        QTest::newRow("pid replaced within one clock tick") << "same tick" << 0 << QStringList{"open 30"};
         QTest::newRow("name now protected") << "protected" << 0 << QStringList{"open 30"};
         QTest::newRow("own pid") << "own" << 0 << QStringList{};
     }
@@ -218,6 +219,8 @@ private slots:
         tick(*w, pid);
         if (setup == u"reuse")
             add(30, "tool.exe", {}, [](FakeProcess& p) { p.info.createTime = 1'700'000'500.0; });
+        else if (setup == u"same tick")
+            add(30, "notepad.exe");
         else if (setup == u"protected")
             machine->processes().update(30, [](FakeProcess& p) { p.info.name = "svchost.exe"; });
         machine->processes().clearCalls();

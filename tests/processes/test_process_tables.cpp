@@ -88,6 +88,45 @@ private slots:
         QCOMPARE(w->status->text(), QStringLiteral("Active processes: 0  •  Selected: 0"));
     }
 
+    // A ticked pid that the next snapshot lists with another creation time belongs to a new
+    // process: the tick does not pass to it, whatever table it lands in.
+    void ticks_stay_with_their_process_data()
+    {
+        QTest::addColumn<QString>("name");  // of the pid in the next snapshot
+        QTest::addColumn<double>("later");  // seconds its creation time moved
+        QTest::addColumn<QString>("key");  // the table that lists it then
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("the same process") << "Spotify.exe" << 0.0 << "User App" << true;
+        QTest::newRow("another process, another name") << "notepad.exe" << 5.0 << "User App" << false;
+        QTest::newRow("another process, the same name") << "Spotify.exe" << 0.5 << "User App" << false;
+        QTest::newRow("another process in another table") << "toolgame.exe" << 5.0 << "Gaming" << false;
+    }
+    void ticks_stay_with_their_process()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, later);
+        QFETCH(QString, key);
+        QFETCH(bool, ticked);
+        auto w = shown_window();
+        QVERIFY(w);
+        w->_apply_snapshot({entry(1600, "Spotify.exe"), entry(31, "other.exe")});
+        tick(*w, "User App", 1600);
+        QCOMPARE(w->_selected, QSet<quint32>{1600});
+        ProcessSnapshotEntry next = entry(1600, name);
+        *next.create_time += later;
+        w->_apply_snapshot({next, entry(31, "other.exe")});
+        const int row = w->_find_row(w->table_for(key), 1600);
+        QVERIFY(row >= 0);
+        QCOMPARE(w->_indicator_from_row(key, row)->isChecked(), ticked);
+        QCOMPARE(w->_selected.contains(1600), ticked);
+        QCOMPARE(w->status->text(), QStringLiteral("Active processes: 2  •  Selected: %1").arg(ticked ? 1 : 0));
+        if (!ticked) {
+            w->end_selected();  // nothing left to end, so no confirmation either
+            QCOMPARE(w->status->text(), QStringLiteral("Select at least one process that can be closed."));
+            QVERIFY(machine->processes().calls().empty());
+        }
+    }
+
     void figures_data()
     {
         QTest::addColumn<double>("cpu");

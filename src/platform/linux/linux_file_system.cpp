@@ -27,8 +27,11 @@ bool isMountRoot(const struct statx& sx)
 
 bool statxAt(int dirfd, const char* name, int flags, struct statx& sx)
 {
-    return ::statx(dirfd, name, flags | AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_MODE | STATX_SIZE, &sx) == 0;
+    return ::statx(dirfd, name, flags | AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_INO, &sx)
+        == 0;
 }
+
+FileId idOf(const struct statx& sx) { return {(std::uint64_t{sx.stx_dev_major} << 32) | sx.stx_dev_minor, sx.stx_ino}; }
 
 EntryType typeOf(const struct statx& sx)
 {
@@ -165,7 +168,7 @@ Result<std::vector<DirEntry>> LinuxFileSystem::list(const std::string& dir) cons
     std::vector<DirEntry> out;
     while (dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
-        if (name == "." || name == "..")
+        if (!winpath::isComponent(name))
             continue;
         DirEntry entry;
         entry.name = name;
@@ -173,6 +176,7 @@ Result<std::vector<DirEntry>> LinuxFileSystem::list(const std::string& dir) cons
         if (statxAt(fd, e->d_name, AT_SYMLINK_NOFOLLOW, sx)) {
             entry.type = typeOf(sx);
             entry.size = entry.type == EntryType::Directory || entry.type == EntryType::Junction ? 0 : sx.stx_size;
+            entry.id = idOf(sx);
         }
         out.push_back(std::move(entry));
     }
@@ -302,8 +306,8 @@ void LinuxFileSystem::removeTree(const std::string& path)
             continue;
         }
         const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
+        if (!winpath::isComponent(name))
+            continue;  // never listed, so never removed either
         const int fd = ::dirfd(dir);
         struct statx sx {};
         if (!statxAt(fd, name.c_str(), AT_SYMLINK_NOFOLLOW, sx))

@@ -526,6 +526,11 @@ bool LinuxProcessTable::emptyWorkingSet(Pid pid)
     return ok;
 }
 
+bool LinuxProcessTable::belongsToMachine(Pid pid) const
+{
+    return !m_scope.allowsAnything() || exeInScope(m_proc, pid, m_scope);
+}
+
 Result<std::string> LinuxProcessTable::processName(Pid pid) const
 {
     // The same rule as the snapshot's: the executable's name, else the first argument's,

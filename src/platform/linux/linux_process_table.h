@@ -23,6 +23,8 @@ public:
     Result<std::unique_ptr<ProcessHandle>> open(Pid pid) override;
     bool emptyWorkingSet(Pid pid) override;
     Result<std::string> processName(Pid pid) const override;
+    // In host mode every process; on a simulated machine those whose executable lies in it.
+    bool belongsToMachine(Pid pid) const override;
 
     // Nice value <-> priority class.
     static int niceForClass(std::uint32_t priorityClass);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 namespace zaruza::platform::testing {
 
@@ -20,6 +21,7 @@ struct FakeFileSystem::Node {
     bool inUse = false;
     bool unreadable = false;
     std::string target;
+    Node* alias = nullptr;  // the folder this one is a second name of
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
 
@@ -90,6 +92,8 @@ FakeFileSystem::Node* FakeFileSystem::lookup(const std::string& path, bool follo
         node = node->child(split->comps[i]);
         if (!node)
             return nullptr;
+        if (node->alias)
+            node = node->alias;
         const bool last = i + 1 == split->comps.size();
         if ((node->kind == KLink || node->kind == KJunction) && (!last || followLast)) {
             node = lookup(node->target, true, hops + 1);
@@ -179,6 +183,33 @@ void FakeFileSystem::addJunction(const std::string& path, const std::string& tar
         n->target = absolute(target);
 }
 
+void FakeFileSystem::addForeignName(const std::string& folder, const std::string& name, EntryType type,
+                                    std::uint64_t size)
+{
+    std::lock_guard lock(m_mutex);
+    Node* parent = lookup(folder, true);
+    if (!parent)
+        parent = create(folder, KDir);
+    if (!parent || parent->kind != KDir)
+        return;
+    auto node = std::make_unique<Node>();
+    node->name = name;
+    node->kind = type == EntryType::Directory ? KDir : KFile;
+    node->size = node->kind == KFile ? size : 0;
+    node->parent = parent;
+    parent->children.push_back(std::move(node));
+}
+
+void FakeFileSystem::addFolderAlias(const std::string& path, const std::string& folder)
+{
+    std::lock_guard lock(m_mutex);
+    Node* target = lookup(folder, true);
+    if (!target || target->kind != KDir)
+        return;
+    if (Node* n = create(path, KDir))
+        n->alias = target;
+}
+
 void FakeFileSystem::setReadOnly(const std::string& path, bool readOnly)
 {
     std::lock_guard lock(m_mutex);
@@ -224,6 +255,8 @@ Result<std::vector<DirEntry>> FakeFileSystem::list(const std::string& dir) const
         return denied(dir);
     std::vector<DirEntry> out;
     for (const auto& c : n->children) {
+        if (!wp::isComponent(c->name))
+            continue;
         DirEntry e;
         e.name = c->name;
         e.type = c->kind == KFile ? EntryType::File
@@ -231,6 +264,8 @@ Result<std::vector<DirEntry>> FakeFileSystem::list(const std::string& dir) const
             : c->kind == KLink    ? EntryType::Symlink
                                   : EntryType::Junction;
         e.size = c->kind == KFile ? c->size : 0;
+        // One volume; a node's address is its file index, shared by a folder's second name.
+        e.id = {1, reinterpret_cast<std::uintptr_t>(c->alias ? c->alias : c.get())};
         out.push_back(std::move(e));
     }
     return out;
@@ -307,7 +342,9 @@ void FakeFileSystem::removeTreeNode(Node* node, const std::string& path)
         kids.push_back(c.get());
     for (Node* c : kids) {
         const std::string childPath = wp::join(path, c->name);
-        if (c->kind == KDir) {
+        if (c->alias || !wp::isComponent(c->name)) {
+            continue;  // neither entered nor removed
+        } else if (c->kind == KDir) {
             if (!c->unreadable)
                 removeTreeNode(c, childPath);
         } else if (c->kind == KFile) {

@@ -22,6 +22,12 @@ public:
     void addFileOfSize(const std::string& path, std::uint64_t size);
     void addSymlink(const std::string& path, const std::string& target);
     void addJunction(const std::string& path, const std::string& target);
+    // An entry under a name no Windows path can hold ("a\\b", "a:b", ".."), as a foreign
+    // file system may have one: a file of `size` bytes or an empty folder in `folder`.
+    void addForeignName(const std::string& folder, const std::string& name, EntryType type, std::uint64_t size = 0);
+    // A second name of an existing folder that lists as a plain folder (as on a file system
+    // with folder hard links); a tree removal neither enters nor removes it.
+    void addFolderAlias(const std::string& path, const std::string& folder);
     void setReadOnly(const std::string& path, bool readOnly = true);
     void setInUse(const std::string& path, bool inUse = true);
     void setUnreadable(const std::string& path, bool unreadable = true);  // list/read refused
