@@ -8,7 +8,6 @@
 #include "platform/winpath.h"
 
 #include <chrono>
-#include <cmath>
 #include <exception>
 
 namespace zaruza {
@@ -444,15 +443,12 @@ Result<bool> CleanerWorker::_close(const CloseCandidate& candidate) const
     platform::ProcessHandle& handle = **opened;
     // The pid may have passed to another process since the listing: the handle must pin the
     // very process that was listed.
-    const auto created = handle.createTime();
-    if (!candidate.create_time || !created || std::abs(*created - *candidate.create_time) > 1e-6)
+    if (!candidate.create_time)
         return false;
-    // Creation times are stamped in clock ticks, so a process that got the pid within the
-    // same tick shows the same time: its name tells it apart.
-    auto live = m_platform->processes->processName(candidate.pid);
-    if (!live)
-        return passes_over(live.kind()) ? Result<bool>(false) : Result<bool>(live.error());
-    if (*live != candidate.name)
+    auto listed = platform::isListedProcess(*m_platform->processes, handle, candidate.create_time, candidate.name);
+    if (!listed)
+        return passes_over(listed.kind()) ? Result<bool>(false) : Result<bool>(listed.error());
+    if (!*listed)
         return false;
     auto step = [](const platform::Status& s) -> std::optional<Result<bool>> {
         if (s.ok())

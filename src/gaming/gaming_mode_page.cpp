@@ -755,8 +755,9 @@ GamingModePage::ActionResult GamingModePage::_close_apps()
         if (!handle)
             continue;
         // The pid may have passed to another process since the listing.
-        const auto created = (*handle)->createTime();
-        if (created && info.createTime && std::abs(*created - *info.createTime) > 1e-6)
+        const auto listed = platform::isListedProcess(*p->processes, **handle, info.createTime,
+                                                      info.name.value_or(std::string()));
+        if (!listed || !*listed)
             continue;
         // Listed and saved before it is ended, so a crash right after the end still leaves it
         // to relaunch; the restore relaunches only what no longer runs.
@@ -808,7 +809,7 @@ void GamingModePage::_tick()
         pair.second->setText(figure(value));
     }
 
-    const std::vector<platform::Pid> matches = _matching_game_processes();
+    const std::vector<platform::ProcessInfo> matches = _matching_game_processes();
     if (!matches.empty()) {
         _game_seen = true;
         _missing_since.reset();
@@ -818,12 +819,19 @@ void GamingModePage::_tick()
         const Json entry = actions().value("priority", Json::object());
         if (!wanted || is_applied(entry))
             return;
-        const platform::Pid pid = matches.front();
+        const platform::ProcessInfo& game = matches.front();
+        const platform::Pid pid = game.pid;
         auto handle = p->processes->open(pid);
         if (!handle) {
             _result(QStringLiteral("priority"), false, error_text(handle.error()));
             return;
         }
+        // A pid that passed to another process since the listing is left alone; the next
+        // tick lists the game again.
+        if (const auto listed = platform::isListedProcess(*p->processes, **handle, game.createTime,
+                                                          game.name.value_or(std::string()));
+            !listed || !*listed)
+            return;
         const auto previous = (*handle)->priorityClass();
         if (!previous) {
             _result(QStringLiteral("priority"), false, error_text(previous.error()));
@@ -853,25 +861,25 @@ void GamingModePage::_tick()
     }
 }
 
-std::vector<platform::Pid> GamingModePage::_matching_game_processes() const
+std::vector<platform::ProcessInfo> GamingModePage::_matching_game_processes() const
 {
     // During a session the record's target is the game; a scan ending meanwhile may have
     // changed the page's selection.
     QString target = record_text("target");
     if (target.isEmpty())
         target = target_exe;
-    std::vector<platform::Pid> found;
+    std::vector<platform::ProcessInfo> found;
     if (target.isEmpty())
         return found;
     const auto p = platform::current();
     const std::string cwd = p->env->currentDirectory();
     const std::string key = wp::comparisonKey(wp::absolute(str(target), cwd));
-    const auto snapshot = p->processes->snapshot(platform::FieldExe);
+    const auto snapshot = p->processes->snapshot(platform::FieldExe | platform::FieldName | platform::FieldCreateTime);
     if (!snapshot)
         return found;
     for (const auto& info : *snapshot)
         if (info.exe && !info.exe->empty() && wp::comparisonKey(wp::absolute(*info.exe, cwd)) == key)
-            found.push_back(info.pid);
+            found.push_back(info);
     return found;
 }
 

@@ -78,7 +78,7 @@ public:
     // Session watch.
     void update_metrics(const MetricsSample& values);
     void _tick();
-    std::vector<platform::Pid> _matching_game_processes() const;
+    std::vector<platform::ProcessInfo> _matching_game_processes() const;
 
     // Restore, end and recovery.
     void _restore_record();

@@ -7,6 +7,7 @@
 #include "platform/stats.h"
 
 #include <cerrno>
+#include <cmath>
 
 namespace zaruza::platform {
 
@@ -29,6 +30,20 @@ Error outputTooLargeError(const std::string& program, std::size_t maxBytes)
 Result<std::string> FileSystem::resolvedPath(const std::string& path) const
 {
     return Error::unavailable("cannot resolve the links of " + path);
+}
+
+Result<bool> isListedProcess(const ProcessTable& table, const ProcessHandle& handle,
+                             const std::optional<double>& listedCreateTime, const std::string& listedName)
+{
+    if (listedCreateTime) {
+        const auto created = handle.createTime();
+        if (!created || std::abs(*created - *listedCreateTime) > 1e-6)
+            return false;
+    }
+    auto live = table.processName(handle.pid());
+    if (!live)
+        return live.error();
+    return *live == listedName;
 }
 
 namespace priority {

@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 #include <chrono>
-#include <cmath>
 
 namespace zaruza {
 
@@ -24,23 +23,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString shown_name(const std::string& name)
-{
-    return name.empty() ? QStringLiteral("Unknown") : QString::fromStdString(name);
-}
-
 // Whether the pid still names the process the row listed: a pid can be reused while a
 // confirmation stays open or between two refreshes. An empty result means it does.
 std::optional<QString> identity_mismatch(const platform::ProcessTable& table, const platform::ProcessHandle& handle,
                                          const SelectedRow& row)
 {
-    const auto created = handle.createTime();
-    if (created && row.create_time && std::abs(*created - *row.create_time) > 1e-6)
-        return QStringLiteral("process %1 is no longer the listed process").arg(row.pid);
-    auto live = table.processName(row.pid);
-    if (!live)
-        return QString::fromStdString(live.error().message);
-    if (shown_name(live.value()) != row.name)
+    // A row shows "Unknown" for a process the system gives no name.
+    const std::string listed_name = row.name == u"Unknown" ? std::string() : row.name.toStdString();
+    const auto listed = platform::isListedProcess(table, handle, row.create_time, listed_name);
+    if (!listed)
+        return QString::fromStdString(listed.error().message);
+    if (!*listed)
         return QStringLiteral("process %1 is no longer the listed process").arg(row.pid);
     return std::nullopt;
 }

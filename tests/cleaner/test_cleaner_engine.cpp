@@ -83,20 +83,6 @@ ProcessInfo proc(Pid pid, const char* name, std::optional<std::string> exe = std
     return info;
 }
 
-// A table in which one pid passes to a new process just before it is opened.
-class ReusingTable : public FakeProcessTable {
-public:
-    std::optional<ProcessInfo> reuse;
-    Result<std::unique_ptr<ProcessHandle>> open(Pid pid) override
-    {
-        if (reuse && reuse->pid == pid) {
-            add(*reuse);
-            reuse.reset();
-        }
-        return FakeProcessTable::open(pid);
-    }
-};
-
 // Runs `work` on a thread of its own and calls `stop` when it has not ended within the
 // time; true when it ended by itself.
 bool ends_in_time(const std::function<void()>& work, const std::function<void()>& stop, int ms = 10000)
@@ -863,7 +849,7 @@ private slots:
 
     void closing_apps()
     {
-        auto t = std::make_shared<ReusingTable>();
+        auto t = std::make_shared<FakeProcessTable>();
         auto add = [&](Pid pid, const char* name, std::function<void(FakeProcess&)> tweak = {}) {
             FakeProcess p;
             p.info = proc(pid, name);
@@ -881,7 +867,7 @@ private slots:
         add(57, "onedrive.exe");
         t->setOwnPid(5);
         add(5, "zaruza-dev");
-        t->reuse = proc(55, "innocent.exe", std::nullopt, "player", 9000.0);
+        t->replaceOnNextOpen({proc(55, "innocent.exe", std::nullopt, "player", 9000.0)});
         fakes->windows().addWindow({9, 1, 56, "CabinetWClass", true});
         fakes->windows().addWindow({8, 1, 56, "Notepad", true});
         auto platform = fakes->buildMutable();
@@ -925,13 +911,13 @@ private slots:
         QFETCH(double, later);
         QFETCH(QStringList, closed);
         QFETCH(QStringList, calls);
-        auto t = std::make_shared<ReusingTable>();
+        auto t = std::make_shared<FakeProcessTable>();
         t->setOwnPid(5);
         t->add(proc(5, "zaruza-dev"));
         t->add(proc(1600, "Spotify.exe"));
         const std::string next = successor.toStdString();
         if (!successor.isEmpty())
-            t->reuse = proc(1600, next.c_str(), std::nullopt, "player", 1000.0 + later);
+            t->replaceOnNextOpen({proc(1600, next.c_str(), std::nullopt, "player", 1000.0 + later)});
         auto platform = fakes->buildMutable();
         platform->processes = t;
         use(platform);

@@ -593,6 +593,73 @@ private slots:
         QVERIFY(!page->record);
     }
 
+    // Between the listing and the act the pid may pass to another process, also within one
+    // tick of the clock that stamps creation times: neither the app close nor the raise
+    // reaches it.
+    void pidPassedOnBeforeItsAct_data()
+    {
+        QTest::addColumn<QString>("step");  // "apps" or "priority"
+        QTest::addColumn<QString>("successor");  // gets the pid just before it is opened; empty: none
+        QTest::addColumn<double>("later");  // its creation time after the listed one's
+        for (const char* step : {"apps", "priority"}) {
+            QTest::addRow("%s: the listed process", step) << step << "" << 0.0;
+            QTest::addRow("%s: a later process of the same name", step) << step << "same" << 0.5;
+            QTest::addRow("%s: another process in the same tick", step) << step << "notepad.exe" << 0.0;
+        }
+    }
+    void pidPassedOnBeforeItsAct()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, successor);
+        QFETCH(double, later);
+        const bool apps = step == u"apps";
+        const Pid pid = apps ? 300 : 50000;
+        const double created = 1699999000.0;
+        fakes().processes().update(300, [&](FakeProcess& p) { p.info.createTime = created; });
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        FakeProcess game;
+        game.info.pid = 50000;
+        game.info.name = "nebula.exe";
+        game.info.exe = kGame;
+        game.info.createTime = created;
+        if (!apps)
+            page->start_btn->click();
+        const FakeProcess listed = apps ? *fakes().processes().find(300) : game;
+        if (!apps)
+            fakes().processes().add(game);
+        if (!successor.isEmpty()) {
+            FakeProcess next = listed;
+            if (successor != u"same")
+                next.info.name = successor.toStdString();
+            next.info.createTime = created + later;
+            fakes().processes().replaceOnNextOpen(next);
+        }
+        fakes().processes().clearCalls();
+        if (apps)
+            page->start_btn->click();
+        else
+            page->_tick();
+        QVERIFY(page->is_active());
+        const bool acted = successor.isEmpty();
+        const Json record = read_json_file(sessionFile()).value();
+        QStringList calls;
+        for (const auto& call : fakes().processes().calls())
+            if (const QString line = QString::fromStdString(call); line.section(' ', 1, 1) == QString::number(pid))
+                calls << line.section(' ', 0, 0);
+        if (apps) {
+            QCOMPARE(calls, acted ? (QStringList{"open", "terminate"}) : QStringList{"open"});
+            QCOMPARE(record["closed_apps"].size(), acted ? 1u : 0u);
+            QCOMPARE(fakes().processes().isAlive(300), !acted);
+        } else {
+            QCOMPARE(calls, acted ? (QStringList{"open", "priority", "setPriority"}) : QStringList{"open"});
+            QCOMPARE(record.contains("priority_pid"), acted);
+            QCOMPARE(fakes().processes().find(50000)->priorityClass,
+                     acted ? priority::AboveNormal : priority::Normal);
+        }
+    }
+
     void priorityPutBackOnlyOnTheGame()
     {
         // The raised pid now runs something else: its priority is left alone.

@@ -18,6 +18,7 @@ struct FakeProcessTable::State {
     std::string ownExe = "C:\\Program Files\\ZARUZA\\zaruza.exe";
     unsigned cpus = 4;
     std::vector<std::string> calls;
+    std::map<Pid, FakeProcess> replaceOnOpen;
 
     void record(std::string call) { calls.push_back(std::move(call)); }
     Entry* find(Pid pid, std::uint64_t serial)
@@ -139,6 +140,13 @@ void FakeProcessTable::add(FakeProcess process)
     std::lock_guard lock(m_state->mutex);
     const Pid pid = process.info.pid;
     m_state->live[pid] = Entry{std::move(process), m_state->nextSerial++};
+}
+
+void FakeProcessTable::replaceOnNextOpen(FakeProcess next)
+{
+    std::lock_guard lock(m_state->mutex);
+    const Pid pid = next.info.pid;
+    m_state->replaceOnOpen.insert_or_assign(pid, std::move(next));
 }
 
 void FakeProcessTable::add(ProcessInfo info)
@@ -267,6 +275,8 @@ Result<std::unique_ptr<ProcessHandle>> FakeProcessTable::open(Pid pid)
 {
     std::lock_guard lock(m_state->mutex);
     m_state->record("open " + std::to_string(pid));
+    if (auto next = m_state->replaceOnOpen.extract(pid))
+        m_state->live[pid] = Entry{std::move(next.mapped()), m_state->nextSerial++};
     auto it = m_state->live.find(pid);
     if (it == m_state->live.end())
         return vanished(pid);

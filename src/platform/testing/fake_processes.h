@@ -34,6 +34,9 @@ public:
     void end(Pid pid);
     // Changes a live process in place.
     void update(Pid pid, const std::function<void(FakeProcess&)>& change);
+    // The pid passes to `next` (a new process, as add() makes one) just before the next
+    // open() of it, as a pid reused between a listing and the act on it.
+    void replaceOnNextOpen(FakeProcess next);
     std::optional<FakeProcess> find(Pid pid) const;  // live processes only
     bool isAlive(Pid pid) const;
 
