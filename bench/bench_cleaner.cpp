@@ -13,7 +13,7 @@
 // Targets: clean ratio >= 0.9 at every size, and ours growing with the files by at most 1.1
 // times what rm's does; scan ratio >= 1.0 and peak memory (of a process doing nothing but the
 // scan, on both sides) <= 1.2 times du's, at the largest size. Prints every figure; exits 1
-// when a target is missed.
+// when a target is missed. Peak memory needs GNU time (/usr/bin/time).
 //
 //   bench_cleaner [--rounds N] [--files 10000,100000,1000000]
 //   bench_cleaner --scan-child ROOT | --clean-child ROOT     (one operation on a machine, to profile)
@@ -325,7 +325,8 @@ int main(int argc, char** argv)
                 du.push_back(spawn({"du", "-sb", ours_tree}).seconds);
             });
     }
-    // What the scan itself takes: each side's peak over the same program's on an empty Temp.
+    // Each side's peak, and for comparison the same program's on an empty Temp (ours holds
+    // the libraries of a Qt program).
     auto empty = SimMachine::initialise(dir + "/empty");
     if (!empty.ok())
         return 1;
@@ -344,11 +345,10 @@ int main(int argc, char** argv)
     std::printf("scan %ld files: ours %.3f s, du -sb %.3f s, ratio %.2f\n", files, median(ours), median(du),
                 scan_ratio);
     verdict.check(scan_ratio >= kScanTarget, "ratio >= 1.0");
-    const double ours_taken = ours_peak - ours_base, du_taken = du_peak - du_base;
-    std::printf("scan peak memory: ours %.1f MiB (%.1f on an empty Temp), du -sb %.1f MiB (%.1f); taken by the "
-                "scan: ours %.1f MiB, du -sb %.1f MiB, ours/du %.2f\n",
-                ours_peak, ours_base, du_peak, du_base, ours_taken, du_taken, ours_taken / du_taken);
-    verdict.check(ours_taken <= kMemoryTarget * du_taken, "peak memory <= 1.2 x du's");
+    std::printf("scan peak memory: ours %.1f MiB, du -sb %.1f MiB, ours/du %.2f (on an empty Temp: ours %.1f MiB, "
+                "du -sb %.1f MiB)\n",
+                ours_peak, du_peak, ours_peak / du_peak, ours_base, du_base);
+    verdict.check(ours_peak <= kMemoryTarget * du_peak, "peak memory <= 1.2 x du's");
 
     std::printf("load average at the end: %s\n", load().c_str());
     fs::remove_all(dir);
