@@ -1,18 +1,18 @@
 // One "netsh" run through the Boost runner (spawn, both pipes read, decoding, composing the
-// result) against a bare fork, exec and wait of the same stand-in, in the same run.
-// Target: the runner takes at most 1.5 times as long as the bare run. Needs the stand-in
-// tool (zaruza_fake_tool) beside this executable, which a build with the tests provides.
+// result) against a bare run of the same stand-in with the same arguments, started with
+// posix_spawn as the runner starts it, output to the null device, and waited for; in
+// interleaved rounds whose order alternates, medians compared.
+// Target: the runner takes at most 1.5 times as long as the bare run. Prints the ratio and
+// exits with 1 when it misses the target. Needs the stand-in tool (zaruza_fake_tool) beside
+// this executable, which a build with the tests provides.
 
 #include "boost/boost_actions.h"
 #include "platform/linux/posix_command_runner.h"
 #include "platform/platform.h"
 
-#include <benchmark/benchmark.h>
+#include "bench_support.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -51,42 +51,31 @@ StandIn& stand_in()
     return s;
 }
 
-void BM_RunNetsh(benchmark::State& state)
+}  // namespace
+
+int main(int argc, char** argv)
 {
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 41;
     auto platform = std::make_shared<platform::Platform>();
     platform::PosixCommandRunner::Options options;
     options.searchPath = {stand_in().folder.string()};
     platform->commands = std::make_shared<platform::PosixCommandRunner>(options);
     platform::ScopedPlatform scope(platform);
     BoostActions actions;
-    for (auto _ : state) {
-        const CommandResult r = actions._run_netsh({"interface", "tcp", "show", "global"});
-        if (r.failed())
-            state.SkipWithError("the stand-in failed");
-        benchmark::DoNotOptimize(r);
-    }
-}
 
-void BM_BareForkExecWait(benchmark::State& state)
-{
+    bool failed = false;
     const std::string tool = stand_in().tool.string();
-    for (auto _ : state) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execl(tool.c_str(), "netsh", "interface", "tcp", "show", "global", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        benchmark::DoNotOptimize(status);
+    const auto [runner, bare] = bench::interleaved_medians(
+        rounds,
+        [&] {
+            failed = failed || actions._run_netsh({"interface", "tcp", "show", "global"}).failed();
+        },
+        [&] {
+            failed = failed || bench::run_process_ms(tool, {"interface", "tcp", "show", "global"}) < 0;
+        });
+    if (failed) {
+        std::fprintf(stderr, "the stand-in failed\n");
+        return 1;
     }
+    return bench::report({{"netsh run through the runner vs bare spawn", runner, bare, 1.5}});
 }
-
-}  // namespace
-
-BENCHMARK(BM_BareForkExecWait)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RunNetsh)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 #include "core/paths.h"
 #include "core/ui_scale.h"
 #include "widgets/icon_label.h"
+#include "widgets/style_sheet.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -115,9 +116,11 @@ HealthCard::HealthCard(QWidget* parent) : QFrame(parent)
 
 void HealthCard::apply(const ThemeColors& c, const TextTable& t)
 {
-    setStyleSheet(card_sheet(c));
+    // The card's own rules go in front of the tool-tip rules that render() adds; the whole
+    // sheet is set once, there.
+    m_card_sheet = card_sheet(c);
     label->setText(t[QStringLiteral("health")]);
-    label->setStyleSheet(label_sheet(c.text));
+    set_style_sheet(label, label_sheet(c.text));
     render(c, t);
 }
 
@@ -134,12 +137,13 @@ void HealthCard::render(const ThemeColors& c, const TextTable& t)
     const HealthCardView view = health_card_view(result, c, t);
     good->setToolTip(QString());
     fit_state(view.text);
-    good->setStyleSheet(QStringLiteral("color:") + view.color + QStringLiteral("; border:none;"));
+    set_style_sheet(good, QStringLiteral("color:") + view.color + QStringLiteral("; border:none;"));
     icon->setColor(view.color);
     setToolTip(view.tooltip);
     icon->setToolTip(QString());
     label->setToolTip(QString());
-    setStyleSheet(with_health_tooltip(styleSheet(), health_tooltip_style(view.color, c)));
+    const QString own = m_card_sheet.isEmpty() ? styleSheet() : m_card_sheet;
+    set_style_sheet(this, with_health_tooltip(own, health_tooltip_style(view.color, c)));
 }
 
 void HealthCard::fit_state(const QString& text)

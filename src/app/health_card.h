@@ -60,6 +60,7 @@ public:
 private:
     void fit_state(const QString& text);
 
+    QString m_card_sheet;  // the card's own rules, from the last apply()
     int m_margin_trim = 0;  // pixels taken off the top and bottom margins for a wrapped state
 };
 

@@ -11,6 +11,7 @@
 #include "platform/stats.h"
 #include "widgets/circular_metric.h"
 #include "widgets/feature_card.h"
+#include "widgets/style_sheet.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -127,7 +128,7 @@ void HomePage::apply(const ThemeColors& c, const TextTable& t)
     const QString theme = THEMES().name_of(c).isEmpty() ? QStringLiteral("light") : THEMES().name_of(c);
     const QString& family = UI_FONT_FAMILY();
 
-    welcome->setStyleSheet(card_sheet(c));
+    set_style_sheet(welcome, card_sheet(c));
     QPixmap logo_pixmap(64, 64);
     logo_pixmap.fill(Qt::transparent);
     {
@@ -138,19 +139,19 @@ void HomePage::apply(const ThemeColors& c, const TextTable& t)
     }
     welcome_logo->setPixmap(logo_pixmap);
     if (QWidget* holder = welcome_logo->parentWidget())
-        holder->setStyleSheet(QStringLiteral("QFrame { background: transparent; border: none; }"));
+        set_style_sheet(holder, QStringLiteral("QFrame { background: transparent; border: none; }"));
     welcome_title->setText(t[QStringLiteral("welcome")]);
-    welcome_title->setStyleSheet(label_sheet(c.text));
+    set_style_sheet(welcome_title, label_sheet(c.text));
     welcome_sub->setText(t[QStringLiteral("running")]);
-    welcome_sub->setStyleSheet(label_sheet(c.muted));
+    set_style_sheet(welcome_sub, label_sheet(c.muted));
 
     quick->setIcon(svg_icon(icon_path(QStringLiteral("play.svg")), quick_foreground(theme)));
     quick->setText(m_quick_scan_running ? t[QStringLiteral("quick_running")] : t[QStringLiteral("quick")]);
-    quick->setStyleSheet(quick_sheet(c, theme, family));
+    set_style_sheet(quick, quick_sheet(c, theme, family));
 
-    overview->setStyleSheet(card_sheet(c));
+    set_style_sheet(overview, card_sheet(c));
     overview_title->setText(t[QStringLiteral("overview")]);
-    overview_title->setStyleSheet(label_sheet(c.text));
+    set_style_sheet(overview_title, label_sheet(c.text));
 
     for (FeatureCard* feature : cards)
         feature->apply(c, t);

@@ -2,6 +2,7 @@
 
 #include "app/health_card.h"
 #include "app/home_page.h"
+#include "app/startup.h"
 #include "boost/boost_page.h"
 #include "cleaner/cleaner_page.h"
 #include "core/fonts.h"
@@ -99,6 +100,9 @@ MainWindow::MainWindow(Settings prepared) : QMainWindow(nullptr), preferences(st
     theme = preferences.contains("theme") ? preferences.text("theme") : QStringLiteral("light");
     lang = preferences.contains("language") ? preferences.text("language") : QStringLiteral("ita");
     setLayoutDirection(apply_language_direction(lang));
+    // The scale may have changed since start-up (a rebuild for a new scale): every widget
+    // that keeps the application font must take the new size, as at a fresh start.
+    apply_application_font();
     current_page_key = QStringLiteral("home");
 
     setWindowTitle(QStringLiteral("ZARUZA — SYSTEM OPTIMIZER v") + APP_VERSION);
@@ -334,6 +338,13 @@ void MainWindow::apply_preferences(Settings values)
     const TextTable& t = TEXTS().at(lang);
     if (new_scale != old_scale && gaming_page->is_active()) {
         settings_page->show_status(t[QStringLiteral("gaming_scale_error")], QStringLiteral("error"));
+        return;
+    }
+    // The rebuild releases this window and its Debloat window with it, which waits for a
+    // running removal: the program would freeze until PowerShell ends and the outcome would
+    // go with the window. The scale waits until the removal has reported.
+    if (new_scale != old_scale && debloat_window && debloat_window->removal_running()) {
+        settings_page->show_status(t[QStringLiteral("debloat_scale_error")], QStringLiteral("error"));
         return;
     }
     values.set("last_page", QStringLiteral("settings"));

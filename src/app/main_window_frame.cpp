@@ -20,6 +20,7 @@
 #include "widgets/language_button.h"
 #include "widgets/logo_widget.h"
 #include "widgets/sidebar_nav_row.h"
+#include "widgets/style_sheet.h"
 #include "widgets/text_fitting.h"
 #include "widgets/theme_button.h"
 #include "widgets/themed_page.h"
@@ -256,22 +257,22 @@ void MainWindow::apply_theme()
 void MainWindow::_apply_frame(const ThemeColors& c, const TextTable& t)
 {
     const QString& family = UI_FONT_FAMILY();
-    setStyleSheet(window_sheet(c, family));
+    set_style_sheet(this, window_sheet(c, family));
     controls->_apply(theme);
-    sidebar->setStyleSheet(sidebar_sheet(c));
-    m_logo->setStyleSheet(QStringLiteral("background:transparent;"));
+    set_style_sheet(sidebar, sidebar_sheet(c));
+    set_style_sheet(m_logo, QStringLiteral("background:transparent;"));
     m_logo->setTheme(c);
     page_title->setText(t[current_page_key]);
-    page_title->setStyleSheet(QStringLiteral("color:") + c.text + QStringLiteral("; background:transparent;"));
+    set_style_sheet(page_title, QStringLiteral("color:") + c.text + QStringLiteral("; background:transparent;"));
     m_language->apply(c, lang, [this](const QString& code) { set_lang(code); });
-    m_theme_group->setStyleSheet(QStringLiteral("QFrame { background:transparent; border:none; }"));
+    set_style_sheet(m_theme_group, QStringLiteral("QFrame { background:transparent; border:none; }"));
     m_sun->apply(c, theme == u"light");
     m_moon->apply(c, theme == u"dark");
     m_sig->apply(c, theme == u"signature");
 
     donate_btn->setText(t[QStringLiteral("support_zaruza")]);
     donate_btn->setIcon(svg_icon(icon_path(QStringLiteral("heart.svg")), support_accent(c, theme)));
-    donate_btn->setStyleSheet(donate_sheet(c, family));
+    set_style_sheet(donate_btn, donate_sheet(c, family));
 
     const QString row_sheet = nav_row_sheet(c);
     const QString row_icon = nav_icon_color(c, theme);
@@ -282,7 +283,7 @@ void MainWindow::_apply_frame(const ThemeColors& c, const TextTable& t)
         row->setText(t.contains(nav_key) ? t[nav_key] : t[key]);
         row->setIcon(svg_icon(nav_icon_path(key), row_icon));
         row->setIconSize(QSize(ui_px(21), ui_px(21)));
-        row->setStyleSheet(row_sheet);
+        set_style_sheet(row, row_sheet);
         row->setProperty("selected", selected);
         row->setSelected(selected);
         row->style()->unpolish(row);

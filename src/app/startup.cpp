@@ -19,8 +19,17 @@ void configure_application(const Settings& settings)
                                 QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
     load_bundled_fonts();
     apply_language_direction(settings.contains("language") ? settings.text("language") : QStringLiteral("ita"));
-    QApplication::setFont(ui_font(9));
+    apply_application_font();
     QApplication::setStyle(QStringLiteral("Fusion"));
+}
+
+void apply_application_font()
+{
+    // Widgets without a font of their own take this one; it is set only when it changes, so
+    // that a window whose scale stays is not re-laid out for nothing.
+    const QFont font = ui_font(9);
+    if (QApplication::font() != font)
+        QApplication::setFont(font);
 }
 
 }  // namespace zaruza

@@ -9,4 +9,8 @@ namespace zaruza {
 // font (the UI font at 9 points times the UI scale) and the "Fusion" style.
 void configure_application(const Settings& settings);
 
+// The application font: the UI font at 9 points times the current UI scale, in the current
+// UI font family. A window built for a new scale sets it again before its first widget.
+void apply_application_font();
+
 }  // namespace zaruza

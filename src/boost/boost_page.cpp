@@ -4,6 +4,7 @@
 #include "core/ui_scale.h"
 #include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
+#include "widgets/style_sheet.h"
 #include "widgets/themed_check_indicator.h"
 #include "widgets/widget_fonts.h"
 
@@ -191,15 +192,15 @@ void BoostPage::apply(const ThemeColors& c, const TextTable& t)
 {
     colors = &c;
     texts = &t;
-    hero->setStyleSheet(card_sheet(c));
-    options->setStyleSheet(card_sheet(c));
+    set_style_sheet(hero, card_sheet(c));
+    set_style_sheet(options, card_sheet(c));
     title->setText(t[QStringLiteral("boost")]);
-    title->setStyleSheet(label_sheet(c.text));
+    set_style_sheet(title, label_sheet(c.text));
     subtitle->setText(t[QStringLiteral("boost_subtitle")]);
-    subtitle->setStyleSheet(label_sheet(c.muted));
+    set_style_sheet(subtitle, label_sheet(c.muted));
     options_title->setText(t[QStringLiteral("boost_options")]);
-    options_title->setStyleSheet(label_sheet(c.text));
-    hint->setStyleSheet(label_sheet(c.muted));
+    set_style_sheet(options_title, label_sheet(c.text));
+    set_style_sheet(hint, label_sheet(c.muted));
     bool any = false;
     for (std::size_t i = 0; i < items.size(); ++i) {
         items[i].second->setText(t[QString::fromLatin1(OPTION_ROWS[i].text_key)]);
@@ -208,7 +209,7 @@ void BoostPage::apply(const ThemeColors& c, const TextTable& t)
     hint->setText(t[QStringLiteral("boost_hint")]);
     if (!any)
         status->setText(t[QStringLiteral("boost_prompt")]);
-    status->setStyleSheet(label_sheet(c.muted));
+    set_style_sheet(status, label_sheet(c.muted));
 
     // Themes are told by the table's identity: an equal copy is styled as the light theme.
     const bool signature = &c == &THEMES().signature;
@@ -216,16 +217,17 @@ void BoostPage::apply(const ThemeColors& c, const TextTable& t)
     const QString accent = signature ? c.green : dark ? c.ring : c.primary;
     for (const auto& [key, option] : items) {
         option->check->setThemeColors(c.primary_soft, accent, c.border_strong);
-        option->label->setStyleSheet(QStringLiteral("color:") + c.text
-                                     + QStringLiteral("; background:transparent; border:none;"));
+        set_style_sheet(option->label,
+                        QStringLiteral("color:") + c.text + QStringLiteral("; background:transparent; border:none;"));
     }
     const QString button_bg = signature ? c.green : c.primary;
     const QString button_fg = signature ? QStringLiteral("#10122A") : QStringLiteral("#FFFFFF");
-    boost_btn->setStyleSheet(QStringLiteral("QPushButton { background:") + button_bg + QStringLiteral("; color:")
-                             + button_fg + QStringLiteral("; border:none; border-radius:8px; font:700 ")
-                             + QString::number(ui_pt(10), 'g', 6) + QStringLiteral("pt '") + UI_FONT_FAMILY()
-                             + QStringLiteral("'; } QPushButton:hover { background:") + c.border_strong
-                             + QStringLiteral("; }"));
+    set_style_sheet(boost_btn,
+                    QStringLiteral("QPushButton { background:") + button_bg + QStringLiteral("; color:") + button_fg
+                        + QStringLiteral("; border:none; border-radius:8px; font:700 ")
+                        + QString::number(ui_pt(10), 'g', 6) + QStringLiteral("pt '") + UI_FONT_FAMILY()
+                        + QStringLiteral("'; } QPushButton:hover { background:") + c.border_strong
+                        + QStringLiteral("; }"));
     boost_btn->setText(t[QStringLiteral("get_boosted")]);
 }
 

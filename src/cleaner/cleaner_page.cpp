@@ -2,6 +2,7 @@
 
 #include "cleaner/cleaner_worker.h"
 #include "core/background_job.h"
+#include "core/fonts.h"
 #include "core/ui_scale.h"
 #include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
@@ -299,12 +300,19 @@ void CleanerPage::_render_result()
     status->setText(t[QStringLiteral("scan_completed")]);
     summary_space->setText(fill(t[QStringLiteral("space_recoverable")], {{QStringLiteral("size"), fmt(r.size)}}));
     summary_apps->setText(fill(t[QStringLiteral("apps_found")], {{QStringLiteral("count"), count}}));
+    // The list's lines are one paragraph: in a right-to-left report each bullet after the
+    // first would join the left-to-right path before it and stand on the trailing edge. Each
+    // path is set apart as a left-to-right island, so every bullet takes the report's own
+    // direction and a path keeps its order whatever its folder names are written in.
+    const bool right_to_left = RTL_LANGUAGES().contains(TEXTS().code_of(t));
     QStringList items;
     for (qsizetype i = 0; i < r.details.size() && i < 5; ++i) {
         // Escaped first, so a "<" or "&" in a folder name shows as written; then a
         // zero-width space after each backslash lets a long path wrap there.
         QString path = r.details[i].path.toHtmlEscaped();
         path.replace(QLatin1Char('\\'), QStringLiteral("\\&#8203;"));
+        if (right_to_left)
+            path = QChar(0x2066) + path + QChar(0x2069);  // left-to-right isolate ... pop isolate
         items << QStringLiteral("\u2022 ") + path;
     }
     const QString folders = items.isEmpty() ? t[QStringLiteral("none_found")] : items.join(QStringLiteral("<br><br>"));

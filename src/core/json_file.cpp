@@ -4,13 +4,8 @@
 #include "platform/sim/atomic_file.h"
 
 #include <QFile>
-#include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace zaruza {
 
@@ -43,56 +38,17 @@ QByteArray to_json_text(const Json& value)
     return out;
 }
 
-WriteResult write_file_atomically(const QString& target, const QString& tmp_path, const QByteArray& bytes)
+WriteResult write_file_atomically(const QString& target, const QByteArray& bytes)
 {
-    const QByteArray tmp = QFile::encodeName(tmp_path);
-    const QByteArray dst = QFile::encodeName(target);
-    auto failure = [&](int err) {
-        ::unlink(tmp.constData());
-        return WriteResult{false, QString::fromLocal8Bit(std::strerror(err))};
-    };
-
-    // A stale temporary file (or a link planted in its place) is removed, then the file is
-    // created fresh without following links.
-    ::unlink(tmp.constData());
-    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        const int err = errno;
-        // Do not unlink here: when open failed the path may be something we must not remove
-        // (a directory standing where the temporary file goes).
-        return WriteResult{false, QString::fromLocal8Bit(std::strerror(err))};
-    }
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            return failure(err);
-        }
-        data += n;
-        left -= n;
-    }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return failure(err);
-    }
-    if (::close(fd) != 0)
-        return failure(errno);
-    if (::rename(tmp.constData(), dst.constData()) != 0)
-        return failure(errno);
-    // The rename itself must survive a power loss too: flush the folder that records it.
-    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return WriteResult{};
+    const auto written = platform::writeFileAtomically(QFile::encodeName(target).toStdString(),
+                                                       std::string(bytes.constData(), std::size_t(bytes.size())));
+    if (written.ok())
+        return WriteResult{};
+    // The system's own words for the page's status line, without the temporary file's name.
+    const platform::Error& e = written.error();
+    return WriteResult{false,
+                       e.osCode != 0 ? QString::fromLocal8Bit(std::strerror(int(e.osCode)))
+                                     : QString::fromStdString(e.message)};
 }
 
 bool json_truthy(const Json& value)

@@ -27,10 +27,12 @@ std::optional<Json> read_json_file(const QString& path);
 // non-ASCII written as UTF-8 (never as \u escapes).
 QByteArray to_json_text(const Json& value);
 
-// Writes bytes to `tmp_path`, checks that every byte arrived, flushes and syncs, closes,
-// then renames it over `target` in one step and flushes the folder. On any failure the
-// temporary file is removed and `target` is untouched.
-WriteResult write_file_atomically(const QString& target, const QString& tmp_path, const QByteArray& bytes);
+// Writes bytes to a temporary file of this write's own beside `target` (created exclusively,
+// never another writer's), checks that every byte arrived, flushes and syncs, closes, then
+// renames it over `target` in one step and flushes the folder. On any failure that file is
+// removed and `target` is untouched; two copies of the program saving one file at once leave
+// the last complete write.
+WriteResult write_file_atomically(const QString& target, const QByteArray& bytes);
 
 // Truth value of a JSON value as the settings' readers take it: false, null, 0, "", [] and
 // {} are false, everything else true.

@@ -95,10 +95,7 @@ WriteResult save_settings(const Settings& values)
             record.values[k] = values.values[k];
     }
     const QByteArray text = to_json_text(record.values);
-    const QString target = settings_path();
-    QString tmp = target;
-    tmp.replace(tmp.size() - 5, 5, QStringLiteral(".tmp"));
-    return write_file_atomically(target, tmp, text);
+    return write_file_atomically(settings_path(), text);
 }
 
 }  // namespace zaruza

@@ -38,7 +38,8 @@ const QStringList& GAMING_PROFILES();  // minimal, recommended, extreme, custom
 // Reads and validates the settings file; never fails (problems give defaults).
 Settings load_settings();
 
-// Writes the seven keys (defaults for the ones `values` lacks) through zaruza_settings.tmp.
+// Writes the seven keys (defaults for the ones `values` lacks) through a temporary file of
+// its own ("zaruza_settings.tmp.<pid>.<unique>") and one rename.
 WriteResult save_settings(const Settings& values);
 
 }  // namespace zaruza

@@ -236,6 +236,7 @@ constexpr TextEntry ENTRIES[] = {
     {u"defaults_loaded", u"Default values loaded. Save to apply them."},
     {u"settings_saved", u"✓ Settings saved."},
     {u"gaming_scale_error", u"End Gaming Mode before changing the scale."},
+    {u"debloat_scale_error", u"Wait for the Debloat removal to finish before changing the scale."},
     {u"settings_save_error", u"Unable to save settings: {error}"},
 
     // Donation dialog
@@ -255,6 +256,7 @@ constexpr TextEntry ENTRIES[] = {
     // Gaming session file failures
     {u"session_save_failed", u"The gaming session file could not be written: {error}"},
     {u"restore_incomplete", u"Session ended, but these could not be restored: {names}."},
+    {u"session_other_window", u"A Gaming session is running in another ZARUZA window."},
 };
 
 }  // namespace

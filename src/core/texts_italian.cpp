@@ -238,6 +238,7 @@ constexpr TextEntry ENTRIES[] = {
     {u"defaults_loaded", u"Valori predefiniti caricati. Salva per applicarli."},
     {u"settings_saved", u"✓ Impostazioni salvate."},
     {u"gaming_scale_error", u"Termina Gaming Mode prima di cambiare la scala."},
+    {u"debloat_scale_error", u"Attendi la fine della rimozione Debloat prima di cambiare la scala."},
     {u"settings_save_error", u"Impossibile salvare le impostazioni: {error}"},
 
     // Donation dialog
@@ -257,6 +258,7 @@ constexpr TextEntry ENTRIES[] = {
     // Gaming session file failures
     {u"session_save_failed", u"Impossibile scrivere il file della sessione di gioco: {error}"},
     {u"restore_incomplete", u"Sessione terminata, ma non è stato possibile ripristinare: {names}."},
+    {u"session_other_window", u"Una sessione Gaming è in corso in un’altra finestra di ZARUZA."},
 };
 
 }  // namespace

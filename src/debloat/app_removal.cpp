@@ -24,7 +24,8 @@ foreach ($t in $targets) {
 
 std::optional<QString> removal_target_list(const QList<DebloatApp>& rows)
 {
-    static const QRegularExpression allowed(uR"(^[A-Za-z0-9.\\]+$)"_s);
+    // The whole pattern: "$" alone would also pass one that ends in a line feed.
+    static const QRegularExpression allowed(QRegularExpression::anchoredPattern(uR"([A-Za-z0-9.\\]+)"_s));
     QStringList quoted;
     for (const DebloatApp& row : rows) {
         for (const QString& pattern : row.patterns) {

@@ -1,6 +1,7 @@
 #include "debloat/debloat_page.h"
 
 #include "core/ui_scale.h"
+#include "widgets/style_sheet.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -36,16 +37,17 @@ void DebloatPage::apply(const ThemeColors& c, const TextTable& t)
     const auto label = [](const QString& color) {
         return u"color:"_s + color + u";border:none;background:transparent;"_s;
     };
-    header->setStyleSheet(card);
-    panel->setStyleSheet(card);
-    title->setStyleSheet(label(c.text));
-    subtitle->setStyleSheet(label(c.muted));
-    panel_title->setStyleSheet(label(c.text));
-    panel_text->setStyleSheet(label(c.muted));
-    open_btn->setStyleSheet(u"QPushButton{background:"_s + (signature ? c.green : c.primary) + u";color:"_s
-                            + (signature ? u"#10122A"_s : u"#FFFFFF"_s) + u";border:none;border-radius:8px;font:600 "_s
-                            + QString::number(ui_pt(9), 'g', 6) + u"pt '"_s + UI_FONT_FAMILY()
-                            + u"';} QPushButton:hover{background:"_s + c.border_strong + u";}"_s);
+    set_style_sheet(header, card);
+    set_style_sheet(panel, card);
+    set_style_sheet(title, label(c.text));
+    set_style_sheet(subtitle, label(c.muted));
+    set_style_sheet(panel_title, label(c.text));
+    set_style_sheet(panel_text, label(c.muted));
+    set_style_sheet(open_btn,
+                    u"QPushButton{background:"_s + (signature ? c.green : c.primary) + u";color:"_s
+                        + (signature ? u"#10122A"_s : u"#FFFFFF"_s) + u";border:none;border-radius:8px;font:600 "_s
+                        + QString::number(ui_pt(9), 'g', 6) + u"pt '"_s + UI_FONT_FAMILY()
+                        + u"';} QPushButton:hover{background:"_s + c.border_strong + u";}"_s);
 }
 
 }  // namespace zaruza

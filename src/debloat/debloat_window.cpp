@@ -7,6 +7,7 @@
 #include "debloat/debloat_check_row.h"
 #include "platform/platform.h"
 #include "widgets/geometry.h"
+#include "widgets/style_sheet.h"
 
 #include <QButtonGroup>
 #include <QDialog>
@@ -276,52 +277,56 @@ void DebloatWindow::apply_theme(const QString& theme_name, const QString& lang_c
     _refresh_count();
 
     // 4. The window sheet, inherited by every widget and by the confirmation dialog.
-    setStyleSheet(u"QMainWindow{background:transparent;border:none;} "_s + u"QWidget#debloatRoot{background:"_s
-                  + c.window + u";border:none;border-radius:12px;} "_s + u"QWidget{font-family:"_s + quoted_family()
-                  + u";} "_s + u"QScrollArea{background:"_s + c.card + u";border:1px solid "_s + c.border
-                  + u";border-radius:9px;} "_s + u"QScrollArea > QWidget > QWidget{background:"_s + c.card + u";} "_s
-                  + u"QPushButton{background:"_s + c.card + u";color:"_s + c.text + u";border:1px solid "_s + c.border
-                  + u";border-radius:7px;padding:4px 9px;} "_s + u"QPushButton:hover{border-color:"_s + c.border_strong
-                  + u";} "_s + u"QPushButton[active='true']{background:"_s + c.primary_soft + u";border-color:"_s
-                  + c.primary + u";font-weight:700;}"_s);
+    set_style_sheet(this,
+                    u"QMainWindow{background:transparent;border:none;} "_s + u"QWidget#debloatRoot{background:"_s
+                        + c.window + u";border:none;border-radius:12px;} "_s + u"QWidget{font-family:"_s
+                        + quoted_family() + u";} "_s + u"QScrollArea{background:"_s + c.card + u";border:1px solid "_s
+                        + c.border + u";border-radius:9px;} "_s + u"QScrollArea > QWidget > QWidget{background:"_s
+                        + c.card + u";} "_s + u"QPushButton{background:"_s + c.card + u";color:"_s + c.text
+                        + u";border:1px solid "_s + c.border + u";border-radius:7px;padding:4px 9px;} "_s
+                        + u"QPushButton:hover{border-color:"_s + c.border_strong + u";} "_s
+                        + u"QPushButton[active='true']{background:"_s + c.primary_soft + u";border-color:"_s + c.primary
+                        + u";font-weight:700;}"_s);
 
     // 5. Rows.
     const QString selection_accent = dark ? c.ring : signature ? c.green : c.primary;
     const QString row_sheet = u"QFrame{background:transparent;border:none;} QLabel{color:"_s + c.text
         + u";background:transparent;border:none;}"_s;
     for (const auto& [key, row] : checks) {
-        row->setStyleSheet(row_sheet);
+        set_style_sheet(row, row_sheet);
         row->setThemeColors(c.primary_soft, selection_accent, c.border_strong);
     }
 
     // 6. Labels.
-    title->setStyleSheet(u"color:"_s + c.text + u";background:transparent;border:none;"_s);
-    notice->setStyleSheet(u"color:"_s + c.muted + u";background:transparent;border:none;"_s);
-    count->setStyleSheet(u"color:"_s + c.muted + u";background:transparent;border:none;"_s);
+    set_style_sheet(title, u"color:"_s + c.text + u";background:transparent;border:none;"_s);
+    set_style_sheet(notice, u"color:"_s + c.muted + u";background:transparent;border:none;"_s);
+    set_style_sheet(count, u"color:"_s + c.muted + u";background:transparent;border:none;"_s);
 
     // 7. The scroll area; its handle is never green.
     const QString scroll_accent = dark ? c.ring : c.primary;
-    scroll->setStyleSheet(
-        u"QScrollArea{background:"_s + c.card + u";border:1px solid "_s + c.border + u";border-radius:9px;} "_s
-        + u"QScrollBar:vertical{width:7px;background:transparent;margin:0;} "_s
-        + u"QScrollBar::handle:vertical{min-height:24px;border-radius:3px;background:"_s + scroll_accent + u";} "_s
-        + u"QScrollBar::handle:vertical:hover{background:"_s + c.border_strong + u";} "_s
-        + u"QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;border:none;"_s
-        + u"background:transparent;} "_s
-        + u"QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"_s);
+    set_style_sheet(scroll,
+                    u"QScrollArea{background:"_s + c.card + u";border:1px solid "_s + c.border
+                        + u";border-radius:9px;} "_s
+                        + u"QScrollBar:vertical{width:7px;background:transparent;margin:0;} "_s
+                        + u"QScrollBar::handle:vertical{min-height:24px;border-radius:3px;background:"_s + scroll_accent
+                        + u";} "_s + u"QScrollBar::handle:vertical:hover{background:"_s + c.border_strong + u";} "_s
+                        + u"QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;border:none;"_s
+                        + u"background:transparent;} "_s
+                        + u"QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"_s);
 
     // 8. Strip It.
-    strip->setStyleSheet(u"QPushButton{background:"_s + (signature ? c.green : c.primary) + u";color:"_s
-                         + (signature ? u"#10122A"_s : u"#FFFFFF"_s) + u";border:none;border-radius:8px;font:700 "_s
-                         + sheet_number(ui_pt(10)) + u"pt "_s + quoted_family() + u";} QPushButton:hover{background:"_s
-                         + c.border_strong + u";}"_s);
+    set_style_sheet(strip,
+                    u"QPushButton{background:"_s + (signature ? c.green : c.primary) + u";color:"_s
+                        + (signature ? u"#10122A"_s : u"#FFFFFF"_s) + u";border:none;border-radius:8px;font:700 "_s
+                        + sheet_number(ui_pt(10)) + u"pt "_s + quoted_family() + u";} QPushButton:hover{background:"_s
+                        + c.border_strong + u";}"_s);
 
     // 9. The close glyph.
     const QString icon_color = signature ? c.green : c.icon;
-    close_btn->setStyleSheet(u"QPushButton{background:transparent;color:"_s + icon_color + u";border:none;font:700 "_s
-                             + QString::number(ui_px(16)) + u"px "_s + quoted_family()
-                             + u";} QPushButton:hover{background:"_s + c.primary_soft + u";color:"_s + icon_color
-                             + u";}"_s);
+    set_style_sheet(close_btn,
+                    u"QPushButton{background:transparent;color:"_s + icon_color + u";border:none;font:700 "_s
+                        + QString::number(ui_px(16)) + u"px "_s + quoted_family()
+                        + u";} QPushButton:hover{background:"_s + c.primary_soft + u";color:"_s + icon_color + u";}"_s);
 
     // 10. The checked preset's look.
     _refresh_preset_styles();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 
@@ -345,6 +346,15 @@ GameList Scan::steam() const
         }
     }
 
+    // Texts that differ only in letter case (the registry's lower-case SteamPath beside the
+    // installed spelling) name one folder, and the discovery's merge folds the entries found
+    // under each; such a folder is read and walked once, under the text seen first. Texts that
+    // reach different host folders (a case-sensitive host can hold both) are each walked.
+    std::set<std::pair<std::string, std::string>> seen;
+    auto firstVisit = [&](const std::string& folder) {
+        return seen.emplace(wp::comparisonKey(folder), fs.toHost(folder)).second;
+    };
+
     std::vector<std::string> libraries;
     for (const auto& root : roots) {
         if (cancelled())
@@ -352,6 +362,8 @@ GameList Scan::steam() const
         if (!isInstallFolder(root) || !fs.isDirectory(root))
             continue;
         addDistinct(libraries, root);
+        if (!firstVisit(root))
+            continue;  // the same library list, read already
         const auto text = readSmallFile(wp::joinPlain(wp::joinPlain(root, "steamapps"), "libraryfolders.vdf"));
         if (!text)
             continue;
@@ -366,8 +378,11 @@ GameList Scan::steam() const
         }
     }
 
+    seen.clear();
     GameList result;
     for (const auto& library : libraries) {
+        if (!firstVisit(library))
+            continue;
         const std::string steamapps = wp::joinPlain(library, "steamapps");
         const auto listing = fs.list(steamapps);
         if (!listing)

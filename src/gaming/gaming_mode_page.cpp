@@ -14,6 +14,7 @@
 #include "platform/winpath.h"
 #include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
+#include "widgets/style_sheet.h"
 #include "widgets/themed_check_indicator.h"
 #include "widgets/widget_fonts.h"
 #include "widgets/zaruza_combo_box.h"
@@ -51,11 +52,31 @@ bool is_applied(const Json& entry)
     return it != entry.end() && it->is_boolean() && it->get<bool>();
 }
 
-// A provisional entry is written before its change; after a crash the change may or may not
-// have happened, and setting the original again is harmless either way.
-bool to_undo(const Json& entry)
+// Written before its change and not yet replaced by the outcome: after a crash the change
+// may or may not have happened.
+bool is_provisional(const Json& entry)
 {
-    return is_applied(entry) || (entry.is_object() && !entry.contains("message") && entry.contains("original"));
+    return entry.is_object() && !entry.contains("message") && entry.contains("original") && !is_applied(entry);
+}
+
+// A record in one of the three states a restore acts on.
+bool recoverable(const Json& record)
+{
+    if (!record.is_object() || record.empty())
+        return false;
+    const auto it = record.find("state");
+    if (it == record.end() || !it->is_string())
+        return false;
+    const std::string& state = it->get_ref<const std::string&>();
+    return state == "preparing" || state == "active" || state == "restoring";
+}
+
+// The whole text is a power-scheme GUID: nothing before or after it, not even a line feed.
+bool is_scheme_guid(const QString& text)
+{
+    static const QRegularExpression guid(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}")));
+    return guid.match(text).hasMatch();
 }
 
 // A drive-qualified absolute path ("C:\...") or a network path.
@@ -127,6 +148,9 @@ GamingModePage::GamingModePage(BoostPage* boost_page, const Settings& prefs, QWi
     texts = table ? table : &TEXTS().at(QStringLiteral("ita"));
 
     record = store.load();
+    // The running session of another copy of the program is that copy's to watch and restore.
+    if (needs_recovery() && store.locked_elsewhere())
+        record.reset();
     profile = preferences.text("gaming_profile");
     if (!preferences.contains("gaming_profile"))
         profile = QStringLiteral("recommended");
@@ -412,21 +436,22 @@ void GamingModePage::apply(const ThemeColors& c, const TextTable& t)
     const QString card =
         QStringLiteral("QFrame { background:%1; border:1px solid %2; border-radius:9px; }").arg(c.card, c.border);
     for (QFrame* frame : {hero, target_card, profile_card, options_card, active_hero, metrics_card, actions_card})
-        frame->setStyleSheet(card);
+        set_style_sheet(frame, card);
     const auto plain = [](const QString& colour) { return QStringLiteral("color:%1; border:none;").arg(colour); };
     for (QLabel* heading : {title, target_title, profile_title, options_title, actions_title, active_game})
-        heading->setStyleSheet(plain(c.text));
+        set_style_sheet(heading, plain(c.text));
     for (QLabel* secondary : {subtitle, status, manual_hint, active_time, active_details})
-        secondary->setStyleSheet(plain(c.muted));
-    active_state->setStyleSheet(plain(c.green));
-    game_combo->setStyleSheet(
+        set_style_sheet(secondary, plain(c.muted));
+    set_style_sheet(active_state, plain(c.green));
+    set_style_sheet(
+        game_combo,
         QStringLiteral("QComboBox { background:%1; color:%2; border:1px solid %3; border-radius:6px; padding:5px 8px; }"
                        "QComboBox:hover { border-color:%4; }"
                        "QComboBox QAbstractItemView { background:%5; color:%2; border:1px solid %3;"
                        " selection-background-color:%6; selection-color:%2; }")
             .arg(c.panel, c.text, c.border, c.border_strong, c.card, c.primary_soft));
     for (const auto& [key, row] : options) {
-        row->label->setStyleSheet(plain(c.text));
+        set_style_sheet(row->label, plain(c.text));
         row->check->setThemeColors(c.primary_soft, accent, c.border_strong);
     }
     const QString profile_css =
@@ -436,31 +461,22 @@ void GamingModePage::apply(const ThemeColors& c, const TextTable& t)
             "QPushButton:checked { background:%5; border-color:%6; font-weight:700; }")
             .arg(c.card, c.text, c.border, c.border_strong, c.primary_soft, c.primary);
     for (const auto& [key, button] : profile_buttons)
-        button->setStyleSheet(profile_css);
+        set_style_sheet(button, profile_css);
     const QString action_css =
         QStringLiteral("QPushButton { background:%1; color:%2; border:none; border-radius:8px; font:700 %3pt '%4'; }"
                        "QPushButton:hover { background:%5; }")
             .arg(accent, on_accent, QString::number(ui_pt(9), 'g', 6), UI_FONT_FAMILY(), c.border_strong);
     for (QPushButton* button : {start_btn, end_btn, browse_btn})
-        button->setStyleSheet(action_css);
+        set_style_sheet(button, action_css);
     for (const auto& [key, pair] : metric_labels) {
-        pair.first->setStyleSheet(plain(c.muted));
-        pair.second->setStyleSheet(plain(c.text));
+        set_style_sheet(pair.first, plain(c.muted));
+        set_style_sheet(pair.second, plain(c.text));
     }
 }
 
 // ---- session record ----
 
-bool GamingModePage::needs_recovery() const
-{
-    if (!record || !record->is_object() || record->empty())
-        return false;
-    const auto it = record->find("state");
-    if (it == record->end() || !it->is_string())
-        return false;
-    const std::string& state = it->get_ref<const std::string&>();
-    return state == "preparing" || state == "active" || state == "restoring";
-}
+bool GamingModePage::needs_recovery() const { return record && recoverable(*record); }
 
 bool GamingModePage::is_active() const
 {
@@ -508,6 +524,32 @@ GamingModePage::ActionResult GamingModePage::_result(const QString& name, bool o
     return {ok, message};
 }
 
+bool GamingModePage::take_session_file()
+{
+    const TextTable& t = *texts;
+    QString error;
+    switch (store.lock(&error)) {
+    case GamingSessionStore::Lock::HeldElsewhere:
+        status->setText(t["session_other_window"]);
+        return false;
+    case GamingSessionStore::Lock::Failed:
+        status->setText(fill(t["session_save_failed"], {{QStringLiteral("error"), error}}));
+        return false;
+    case GamingSessionStore::Lock::Taken:
+        break;
+    }
+    // A session that another copy of the program left unfinished after this page read the
+    // file is offered for restore, never written over.
+    if (auto left = store.load(); left && recoverable(*left)) {
+        store.unlock();
+        record = std::move(left);
+        status->setText(t["recovery_needed"]);
+        start_btn->setText(t["restore_session"]);
+        return false;
+    }
+    return true;
+}
+
 void GamingModePage::show_save_failure()
 {
     status->setText(
@@ -536,6 +578,8 @@ void GamingModePage::start_session()
         status->setText(t["select_optimization"]);
         return;
     }
+    if (!take_session_file())
+        return;
 
     Json fresh = Json::object();
     fresh["version"] = str(APP_VERSION);
@@ -556,6 +600,7 @@ void GamingModePage::start_session()
     if (!_save()) {
         // Nothing was changed yet: there is no session to undo.
         record.reset();
+        store.unlock();
         show_save_failure();
         return;
     }
@@ -686,10 +731,15 @@ GamingModePage::ActionResult GamingModePage::_apply_network()
 GamingModePage::ActionResult GamingModePage::_close_apps()
 {
     const auto p = platform::current();
-    const auto snapshot = p->processes->snapshot(platform::FieldName | platform::FieldExe | platform::FieldCmdline);
+    const auto snapshot = p->processes->snapshot(platform::FieldName | platform::FieldExe | platform::FieldCmdline
+                                                 | platform::FieldCreateTime);
     if (!snapshot)
         return _result(QStringLiteral("apps"), false, error_text(snapshot.error()));
     Json closed = Json::array();
+    const auto save_closed = [this, &closed] {
+        (*record)["closed_apps"] = closed;
+        return _save();
+    };
     for (const auto& info : *snapshot) {
         const QString name = qstr(info.name.value_or(std::string())).toLower();
         const std::string exe = info.exe.value_or(std::string());
@@ -702,13 +752,25 @@ GamingModePage::ActionResult GamingModePage::_close_apps()
         else
             cmdline.push_back(exe);
         auto handle = p->processes->open(info.pid);
-        if (!handle || !(*handle)->terminate())
+        if (!handle)
             continue;
+        // The pid may have passed to another process since the listing.
+        const auto created = (*handle)->createTime();
+        if (created && info.createTime && std::abs(*created - *info.createTime) > 1e-6)
+            continue;
+        // Listed and saved before it is ended, so a crash right after the end still leaves it
+        // to relaunch; the restore relaunches only what no longer runs.
         closed.push_back(Json{{"exe", exe}, {"cmdline", cmdline}, {"name", str(name)}});
-        // Saved at once, so a crash half-way loses no closed app.
-        (*record)["closed_apps"] = closed;
-        if (!_save())
+        if (!save_closed()) {
+            closed.erase(closed.end() - 1);
+            (*record)["closed_apps"] = closed;
             break;
+        }
+        if (!(*handle)->terminate()) {
+            closed.erase(closed.end() - 1);
+            if (!save_closed())
+                break;
+        }
     }
     (*record)["closed_apps"] = closed;
     if (!m_save_error)
@@ -767,12 +829,20 @@ void GamingModePage::_tick()
             _result(QStringLiteral("priority"), false, error_text(previous.error()));
             return;
         }
-        const auto raised = (*handle)->setPriorityClass(platform::priority::AboveNormal);
-        if (!raised) {
-            _result(QStringLiteral("priority"), false, error_text(raised.error()));
+        // The pid and the class to put back reach the disk before the raise, so a crash right
+        // after it still leaves what to undo.
+        (*record)["priority_pid"] = pid;
+        actions()["priority"] = Json{{"applied", false}, {"original", *previous}};
+        std::optional<QString> failure;
+        if (!_save())
+            failure = m_save_error.value_or(QString());
+        else if (const auto raised = (*handle)->setPriorityClass(platform::priority::AboveNormal); !raised)
+            failure = error_text(raised.error());
+        if (failure) {
+            record->erase("priority_pid");
+            _result(QStringLiteral("priority"), false, *failure);
             return;
         }
-        (*record)["priority_pid"] = pid;
         _result(QStringLiteral("priority"), true, QStringLiteral("Priorità Above Normal applicata."), *previous);
     } else if (_game_seen) {
         const double mono = p->clock->monotonic();
@@ -811,6 +881,19 @@ void GamingModePage::_restore_record()
 {
     if (!record || !record->is_object() || record->empty())
         return;
+    if (!store.holds_lock()) {
+        // A record found at start-up: recovering it makes this page the session's owner.
+        // A lock that cannot be taken at all does not stop the undo: the machine matters
+        // more than the file.
+        if (store.lock() == GamingSessionStore::Lock::HeldElsewhere) {
+            status->setText((*texts)["session_other_window"]);
+            return;
+        }
+        // No other copy of the program can change the file now, so what it holds is the
+        // latest word on the session; one deleted meanwhile leaves this page's copy to undo.
+        if (auto on_disk = store.load(); on_disk && recoverable(*on_disk))
+            record = std::move(on_disk);
+    }
     timer->stop();
     const auto p = platform::current();
     QStringList failed;
@@ -822,10 +905,20 @@ void GamingModePage::_restore_record()
         const auto it = acts.is_object() ? acts.find(name) : acts.end();
         return it != acts.end() && it->is_object() ? *it : Json::object();
     };
+    // An applied entry is undone outright. One written ahead of its change is undone only when
+    // the value is still what the session would have set, so that a crash before the change
+    // never replaces a value the session did not write; otherwise the entry is dropped.
+    QStringList dropped;
+    const auto wanted = [&dropped](const char* name, const Json& e, const std::function<bool()>& session_value) {
+        if (is_applied(e) || session_value())
+            return true;
+        dropped << QString::fromUtf8(name);
+        return false;
+    };
     const std::string target = str(record_text("target"));
 
     // Priority: only on the very process that was raised, still running the game.
-    if (const Json e = entry("priority"); is_applied(e)) {
+    if (const Json e = entry("priority"); is_applied(e) || is_provisional(e)) {
         const auto pid_it = record->find("priority_pid");
         const Json original = e.value("original", Json(platform::priority::Normal));
         const bool valid_pid = pid_it != record->end() && pid_it->is_number_unsigned()
@@ -838,7 +931,10 @@ void GamingModePage::_restore_record()
             const auto exe = p->processes->exePath(pid);
             const std::string cwd = p->env->currentDirectory();
             if (handle && exe
-                && wp::comparisonKey(wp::absolute(*exe, cwd)) == wp::comparisonKey(wp::absolute(target, cwd))) {
+                && wp::comparisonKey(wp::absolute(*exe, cwd)) == wp::comparisonKey(wp::absolute(target, cwd))
+                && wanted("priority", e, [&handle] {
+                       return (*handle)->priorityClass().value_or(0) == platform::priority::AboveNormal;
+                   })) {
                 const auto set = (*handle)->setPriorityClass(original.get<std::uint32_t>());
                 if (!set && set.kind() != platform::ErrorKind::NotFound
                     && set.kind() != platform::ErrorKind::AccessDenied)
@@ -846,13 +942,17 @@ void GamingModePage::_restore_record()
             }
         }
     }
-    if (const Json e = entry("network"); to_undo(e)) {
+    if (const Json e = entry("network"); is_applied(e) || is_provisional(e)) {
         static const QStringList levels{"disabled", "highlyrestricted", "restricted", "normal", "experimental"};
         static const QStringList states{"enabled", "disabled"};
         const Json original = e.value("original", Json());
         if (original.is_array() && original.size() == 2 && original[0].is_string() && original[1].is_string()
             && levels.contains(qstr(original[0].get<std::string>()))
-            && states.contains(qstr(original[1].get<std::string>()))) {
+            && states.contains(qstr(original[1].get<std::string>())) && wanted("network", e, [this] {
+                   const TcpGlobalSettings now =
+                       BoostPage::_parse_tcp_global(boost->_run_netsh({"interface", "tcp", "show", "global"}).output);
+                   return now.level == u"normal" && now.rss == u"enabled";
+               })) {
             const CommandResult r = boost->_run_netsh({"interface", "tcp", "set", "global",
                                                        "autotuninglevel=" + qstr(original[0].get<std::string>()),
                                                        "rss=" + qstr(original[1].get<std::string>())});
@@ -860,26 +960,34 @@ void GamingModePage::_restore_record()
                 failed << QStringLiteral("network");
         }
     }
-    if (const Json e = entry("gpu"); to_undo(e)) {
+    if (const Json e = entry("gpu"); is_applied(e) || is_provisional(e)) {
         const Json original = e.value("original", Json());
         if (is_full_path(target) && (original.is_null() || original.is_string())) {
             const std::optional<QString> data =
                 original.is_string() ? std::optional(qstr(original.get<std::string>())) : std::nullopt;
-            if (BoostPage::_set_gpu_registry_value(qstr(target), data))
+            if (wanted("gpu", e,
+                       [&target, &data] {
+                           const GpuRegistryReading now = BoostPage::_gpu_registry_value(qstr(target));
+                           return !now.error && now.value == BoostActions::high_performance_gpu_data(data);
+                       })
+                && BoostPage::_set_gpu_registry_value(qstr(target), data))
                 failed << QStringLiteral("GPU");
         }
     }
-    if (const Json e = entry("cpu"); to_undo(e)) {
-        static const QRegularExpression guid(
-            QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
+    if (const Json e = entry("cpu"); is_applied(e) || is_provisional(e)) {
         const Json original = e.value("original", Json());
-        if (original.is_string() && guid.match(qstr(original.get<std::string>())).hasMatch()) {
+        if (original.is_string() && is_scheme_guid(qstr(original.get<std::string>())) && wanted("cpu", e, [this] {
+                return boost->_active_power_scheme().guid == BoostActions::HIGH_PERFORMANCE_SCHEME;
+            })) {
             const CommandResult r =
                 boost->_run_powercfg({QStringLiteral("/setactive"), qstr(original.get<std::string>())});
             if (r.failed())
                 failed << QStringLiteral("CPU");
         }
     }
+    if (const auto kept = record->find("actions"); kept != record->end() && kept->is_object())
+        for (const QString& name : dropped)
+            kept->erase(str(name));
 
     std::set<std::string> running;
     if (const auto snapshot = p->processes->snapshot(platform::FieldExe))
@@ -927,6 +1035,7 @@ void GamingModePage::_restore_record()
         return;
     }
     record.reset();
+    store.unlock();
     _game_seen = false;
     _missing_since.reset();
     views->setCurrentIndex(0);
@@ -987,8 +1096,9 @@ void GamingModePage::_games_found(const GameList& games)
         game_combo->setEnabled(true);
         game_combo->setCurrentIndex(0);
         game_combo->blockSignals(false);
-        // A scan ending during a session never re-targets it.
-        if (!is_active())
+        // A scan ending during this page's running session never re-targets it; a record
+        // left "active" by a crash is no running session.
+        if (!is_active() || !timer->isActive())
             _game_selected(0);
         status->setText(fill(t["games_found"], {{QStringLiteral("count"), QString::number(games.size())}}));
     } else {

@@ -150,6 +150,9 @@ private:
     // The record's text member, or "" when missing or not text.
     QString record_text(const char* key) const;
     void show_save_failure();
+    // Makes this page the session file's owner before a new session is written; false (with
+    // the reason on the status line) when another window runs a session or one awaits restore.
+    bool take_session_file();
 
     std::optional<QString> m_save_error;  // the last failed write of the session file
     BackgroundJob m_scan_job{this, QStringLiteral("ZARUZA Game Scanner")};

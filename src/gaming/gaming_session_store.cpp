@@ -39,12 +39,34 @@ int json_depth(const Json& value)
 
 GamingSessionStore::GamingSessionStore() : path(QDir(paths().BASE).filePath(kFileName)) {}
 
-QString GamingSessionStore::tmp_path() const
+QString GamingSessionStore::lock_path() const
 {
-    QString tmp = path;
-    if (tmp.endsWith(QStringLiteral(".json")))
-        tmp.chop(5);
-    return tmp + QStringLiteral(".tmp");
+    QString lock = path;
+    if (lock.endsWith(QStringLiteral(".json")))
+        lock.chop(5);
+    return lock + QStringLiteral(".lock");
+}
+
+GamingSessionStore::Lock GamingSessionStore::lock(QString* error)
+{
+    const auto taken = m_lock.tryLock(QFile::encodeName(lock_path()).toStdString());
+    if (!taken.ok()) {
+        if (error)
+            *error = QString::fromStdString(taken.error().message);
+        return Lock::Failed;
+    }
+    return *taken ? Lock::Taken : Lock::HeldElsewhere;
+}
+
+bool GamingSessionStore::locked_elsewhere()
+{
+    // A holder creates the lock file before it locks it; without one there is no holder, and
+    // the question is answered without writing anything.
+    if (m_lock.held() || !QFile::exists(lock_path()))
+        return false;
+    const bool elsewhere = lock() == Lock::HeldElsewhere;
+    m_lock.release();
+    return elsewhere;
 }
 
 std::optional<Json> GamingSessionStore::load() const
@@ -67,7 +89,7 @@ WriteResult GamingSessionStore::save(const Json& data) const
     } catch (const Json::exception& e) {
         return WriteResult{false, QString::fromUtf8(e.what())};
     }
-    return write_file_atomically(path, tmp_path(), to_json_text(data));
+    return write_file_atomically(path, to_json_text(data));
 }
 
 WriteResult GamingSessionStore::clear() const

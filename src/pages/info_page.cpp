@@ -5,6 +5,7 @@
 #include "core/ui_scale.h"
 #include "pages/page_sheets.h"
 #include "widgets/brand_wordmark.h"
+#include "widgets/style_sheet.h"
 #include "widgets/widget_fonts.h"
 
 #include <QColor>
@@ -151,23 +152,24 @@ void InfoPage::apply(const ThemeColors& c, const TextTable& t)
     const QString card = QStringLiteral("QFrame { background:") + c.card + QStringLiteral("; border:1px solid ")
         + c.border + QStringLiteral("; border-radius:9px; }");
     for (QFrame* frame : {hero, identity, about_card, principles_card})
-        frame->setStyleSheet(card);
-    logo->setStyleSheet(QStringLiteral("background:transparent; border:none;"));
+        set_style_sheet(frame, card);
+    set_style_sheet(logo, QStringLiteral("background:transparent; border:none;"));
     title->setTheme(c);
     for (QLabel* label : {creator_value, version_value, platform_value, about_title, principles_title})
-        label->setStyleSheet(plain_label_sheet(c.text));
+        set_style_sheet(label, plain_label_sheet(c.text));
     for (QLabel* label :
          {tagline, creator_label, version_label, platform_label, about_body, principles_body, copyright})
-        label->setStyleSheet(plain_label_sheet(c.muted));
+        set_style_sheet(label, plain_label_sheet(c.muted));
 
     const QString accent = signature ? c.green : c.primary;
     const QString foreground = signature ? QStringLiteral("#10122A") : QStringLiteral("#FFFFFF");
-    contact_btn->setStyleSheet(
-        QStringLiteral("QPushButton#contactButton { background:") + accent + QStringLiteral("; color:") + foreground
-        + QStringLiteral("; border:none; border-radius:9px; font:700 ") + sheet_point_size(9) + QStringLiteral("pt '")
-        + UI_FONT_FAMILY() + QStringLiteral("'; } QPushButton#contactButton:hover { background:") + c.border_strong
-        + QStringLiteral("; } QPushButton#contactButton:pressed { background:") + c.primary_soft
-        + QStringLiteral("; }"));
+    set_style_sheet(contact_btn,
+                    QStringLiteral("QPushButton#contactButton { background:") + accent + QStringLiteral("; color:")
+                        + foreground + QStringLiteral("; border:none; border-radius:9px; font:700 ")
+                        + sheet_point_size(9) + QStringLiteral("pt '") + UI_FONT_FAMILY()
+                        + QStringLiteral("'; } QPushButton#contactButton:hover { background:") + c.border_strong
+                        + QStringLiteral("; } QPushButton#contactButton:pressed { background:") + c.primary_soft
+                        + QStringLiteral("; }"));
 }
 
 }  // namespace zaruza

@@ -6,6 +6,7 @@
 #include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
 #include "widgets/scroll_sheets.h"
+#include "widgets/style_sheet.h"
 #include "widgets/themed_check_indicator.h"
 #include "widgets/widget_fonts.h"
 #include "widgets/zaruza_combo_box.h"
@@ -318,7 +319,7 @@ void SettingsPage::_apply_status_color()
         color = colors == &THEMES().light ? QStringLiteral("#D1495B") : QStringLiteral("#FF8B96");
     else if (status_kind == kInfo)
         color = c.primary;
-    subtitle->setStyleSheet(caption_sheet(color));
+    set_style_sheet(subtitle, caption_sheet(color));
 }
 
 void SettingsPage::apply(const ThemeColors& c, const TextTable& t) { apply(c, &t); }
@@ -363,12 +364,12 @@ void SettingsPage::apply(const ThemeColors& c, const TextTable* given)
 
     const QString cards = card_sheet(c);
     for (QFrame* card : {hero, interface_card, behavior_card, gaming_card})
-        card->setStyleSheet(cards);
+        set_style_sheet(card, cards);
     for (QLabel* label : {title, interface_title, behavior_title, gaming_title, language_label, theme_label,
                           scale_label, profile_label})
-        label->setStyleSheet(caption_sheet(c.text));
+        set_style_sheet(label, caption_sheet(c.text));
     for (QLabel* label : {subtitle, behavior_hint})
-        label->setStyleSheet(caption_sheet(c.muted));
+        set_style_sheet(label, caption_sheet(c.muted));
     _apply_status_color();
 
     const QString combo_style =
@@ -380,7 +381,7 @@ void SettingsPage::apply(const ThemeColors& c, const TextTable* given)
             .arg(c.panel, c.text, c.border, c.border_strong, c.card, c.primary_soft);
     for (QComboBox* combo : {static_cast<QComboBox*>(language_combo), static_cast<QComboBox*>(scale_combo),
                              static_cast<QComboBox*>(profile_combo)})
-        combo->setStyleSheet(combo_style);
+        set_style_sheet(combo, combo_style);
 
     const QString theme_sheet =
         QStringLiteral("QPushButton { background:%1; color:%2; border:1px solid %3; border-radius:7px; } "
@@ -388,30 +389,30 @@ void SettingsPage::apply(const ThemeColors& c, const TextTable* given)
                        "QPushButton:checked { background:%5; border-color:%6; font-weight:700; }")
             .arg(c.panel, c.text, c.border, c.border_strong, c.primary_soft, c.primary);
     for (const auto& [key, button] : theme_buttons.items())
-        button->setStyleSheet(theme_sheet);
+        set_style_sheet(button, theme_sheet);
 
     const bool signature = &c == &THEMES().signature;
     const bool dark = &c == &THEMES().dark;
     const QString selection_accent = signature ? c.green : dark ? c.ring : c.primary;
     for (ResponsiveCheckOption* option : {remember_page, auto_scan}) {
         option->check->setThemeColors(c.primary_soft, selection_accent, c.border_strong);
-        option->label->setStyleSheet(plain_label_sheet(c.text));
+        set_style_sheet(option->label, plain_label_sheet(c.text));
     }
 
     const QString accent = signature ? c.green : c.primary;
     const QString foreground = signature ? QStringLiteral("#10122A") : QStringLiteral("#FFFFFF");
-    save_btn->setStyleSheet(
-        QStringLiteral("QPushButton { background:%1; color:%2; border:none; border-radius:8px; font:%3; }")
-            .arg(accent, foreground, sheet_font(700, 9)));
+    set_style_sheet(save_btn,
+                    QStringLiteral("QPushButton { background:%1; color:%2; border:none; border-radius:8px; font:%3; }")
+                        .arg(accent, foreground, sheet_font(700, 9)));
 
     const QString panel_sheet =
         QStringLiteral("QPushButton { background:%1; color:%2; border:1px solid %3; border-radius:8px; } "
                        "QPushButton:hover { border-color:%4; }")
             .arg(c.panel, c.text, c.border, c.border_strong);
-    reset_btn->setStyleSheet(panel_sheet);
-    library_btn->setStyleSheet(panel_sheet);
+    set_style_sheet(reset_btn, panel_sheet);
+    set_style_sheet(library_btn, panel_sheet);
 
-    cards_area->setStyleSheet(thin_scroll_area_sheet(c));
+    set_style_sheet(cards_area, thin_scroll_area_sheet(c));
 }
 
 }  // namespace zaruza

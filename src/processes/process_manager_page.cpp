@@ -1,6 +1,7 @@
 #include "processes/process_manager_page.h"
 
 #include "core/ui_scale.h"
+#include "widgets/style_sheet.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -33,14 +34,15 @@ void ProcessManagerPage::apply(const ThemeColors& c, const TextTable& t)
 
     const QString card =
         QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 9px; }").arg(c.card, c.border);
-    header->setStyleSheet(card);
-    panel->setStyleSheet(card);
+    set_style_sheet(header, card);
+    set_style_sheet(panel, card);
     const QString label = QStringLiteral("background: transparent; color: %1; border: none;");
-    title->setStyleSheet(label.arg(c.text));
-    panel_title->setStyleSheet(label.arg(c.text));
-    subtitle->setStyleSheet(label.arg(c.muted));
-    panel_text->setStyleSheet(label.arg(c.muted));
-    open_btn->setStyleSheet(
+    set_style_sheet(title, label.arg(c.text));
+    set_style_sheet(panel_title, label.arg(c.text));
+    set_style_sheet(subtitle, label.arg(c.muted));
+    set_style_sheet(panel_text, label.arg(c.muted));
+    set_style_sheet(
+        open_btn,
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; font-weight: 600; "
                        "font-size: %3pt; font-family: '%4'; }"
                        "QPushButton:hover { background: %5; }")

@@ -40,6 +40,19 @@ const QStringList& gaming_words()
     return words;
 }
 
+// A category table whose wish for room follows the UI scale. Qt gives every scroll area the
+// same 256 x 192 px size hint at any scale; three of them side by side ask for more than the
+// window's compact width, and placing the window (adjustSize) would then widen it.
+class ScaledTable : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+    QSize sizeHint() const override
+    {
+        const QSize unscaled = QTableWidget::sizeHint();
+        return {ui_px(unscaled.width()), ui_px(unscaled.height())};
+    }
+};
+
 QString table_object_name(const QString& key)
 {
     QString name = key;
@@ -198,7 +211,7 @@ void ProcessManagerWindow::_build()
         heading->setFont(ui_font(8, QFont::DemiBold));
         fv->addWidget(heading);
 
-        auto* table = new QTableWidget(0, 4, frame);
+        auto* table = new ScaledTable(0, 4, frame);
         table->setObjectName(table_object_name(key));
         table->setHorizontalHeaderLabels(
             {QString(), QStringLiteral("Processo"), QStringLiteral("CPU"), QStringLiteral("RAM")});

@@ -5,6 +5,7 @@
 #include "core/themes.h"
 #include "core/ui_scale.h"
 #include "widgets/geometry.h"
+#include "widgets/style_sheet.h"
 #include "widgets/themed_check_indicator.h"
 
 #include <QHeaderView>
@@ -60,31 +61,35 @@ void ProcessManagerWindow::apply_theme(const QString& theme_name, const QString&
     end_btn->setText(t[QStringLiteral("end_selected")]);
     _update_status(total);
 
-    setStyleSheet(QStringLiteral("QMainWindow { background: transparent; border: none; }"
-                                 "QWidget#processRoot { background: %1; border: none; border-radius: 12px; }"
-                                 "QWidget { font-family: '%2'; }"
-                                 "QFrame#processColumn { background: %3; border: 1px solid %4; border-radius: 9px; }")
-                      .arg(c.window, UI_FONT_FAMILY(), c.card, c.border));
+    set_style_sheet(this,
+                    QStringLiteral("QMainWindow { background: transparent; border: none; }"
+                                   "QWidget#processRoot { background: %1; border: none; border-radius: 12px; }"
+                                   "QWidget { font-family: '%2'; }"
+                                   "QFrame#processColumn { background: %3; border: 1px solid %4; border-radius: 9px; }")
+                        .arg(c.window, UI_FONT_FAMILY(), c.card, c.border));
     const QString label = QStringLiteral("QLabel { background: transparent; color: %1; border: none; }");
-    title->setStyleSheet(label.arg(c.text));
-    notice->setStyleSheet(label.arg(c.muted));
-    status->setStyleSheet(label.arg(c.muted));
+    set_style_sheet(title, label.arg(c.text));
+    set_style_sheet(notice, label.arg(c.muted));
+    set_style_sheet(status, label.arg(c.muted));
     for (const CategoryTable& category : _tables)
-        category.heading->setStyleSheet(label.arg(c.text));
-    search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
-                                         "border-radius: 7px; padding: 4px 9px; }"
-                                         "QLineEdit:focus { border-color: %4; }")
-                              .arg(c.panel, c.text, c.border, c.border_strong));
-    refresh_btn->setStyleSheet(button_sheet(c.card, c.text, "1px solid " + c.border, 7, 600, c.primary_soft));
-    location_btn->setStyleSheet(button_sheet(c.card, c.text, "1px solid " + c.border, 8, 600, c.primary_soft));
-    end_btn->setStyleSheet(button_sheet(signature ? c.green : c.primary,
-                                        signature ? QStringLiteral("#10122A") : QStringLiteral("#FFFFFF"),
-                                        QStringLiteral("none"), 8, 700, c.border_strong));
+        set_style_sheet(category.heading, label.arg(c.text));
+    set_style_sheet(search,
+                    QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
+                                   "border-radius: 7px; padding: 4px 9px; }"
+                                   "QLineEdit:focus { border-color: %4; }")
+                        .arg(c.panel, c.text, c.border, c.border_strong));
+    set_style_sheet(refresh_btn, button_sheet(c.card, c.text, "1px solid " + c.border, 7, 600, c.primary_soft));
+    set_style_sheet(location_btn, button_sheet(c.card, c.text, "1px solid " + c.border, 8, 600, c.primary_soft));
+    set_style_sheet(end_btn,
+                    button_sheet(signature ? c.green : c.primary,
+                                 signature ? QStringLiteral("#10122A") : QStringLiteral("#FFFFFF"),
+                                 QStringLiteral("none"), 8, 700, c.border_strong));
     const QString glyph = signature ? c.green : c.icon;
-    close_btn->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; "
-                                            "font-weight: 700; font-size: %2px; font-family: '%3'; }"
-                                            "QPushButton:hover { background: %4; color: %1; }")
-                                 .arg(glyph, QString::number(ui_px(16)), UI_FONT_FAMILY(), c.primary_soft));
+    set_style_sheet(close_btn,
+                    QStringLiteral("QPushButton { background: transparent; color: %1; border: none; "
+                                   "font-weight: 700; font-size: %2px; font-family: '%3'; }"
+                                   "QPushButton:hover { background: %4; color: %1; }")
+                        .arg(glyph, QString::number(ui_px(16)), UI_FONT_FAMILY(), c.primary_soft));
 
     // Only the rows present now; rows added later keep the table's text colour.
     for (const CategoryTable& category : _tables) {
@@ -126,8 +131,8 @@ void ProcessManagerWindow::_filter_theme()
                        "QHeaderView::section { color: %1; background: transparent; border: none; }")
             .arg(c.muted);
     for (const CategoryTable& category : _tables) {
-        category.table->setStyleSheet(table_sheet);
-        category.table->horizontalHeader()->setStyleSheet(header_sheet);
+        set_style_sheet(category.table, table_sheet);
+        set_style_sheet(category.table->horizontalHeader(), header_sheet);
         for (int row = 0; row < category.table->rowCount(); ++row)
             if (ThemedCheckIndicator* indicator = _indicator_from_row(category.key, row))
                 indicator->setThemeColors(box, check, border);

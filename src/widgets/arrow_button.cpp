@@ -2,6 +2,7 @@
 
 #include "core/icons.h"
 #include "core/paths.h"
+#include "widgets/style_sheet.h"
 
 namespace zaruza {
 
@@ -27,9 +28,10 @@ int ArrowButton::corner_radius() const { return qMin(width(), height()) / 2; }
 void ArrowButton::update_sheet()
 {
     m_sheet_radius = corner_radius();
-    setStyleSheet(QStringLiteral("QToolButton { background:") + m_background
-                  + QStringLiteral("; border:none; border-radius:") + QString::number(m_sheet_radius)
-                  + QStringLiteral("px; } QToolButton:hover { background:") + m_hover + QStringLiteral("; }"));
+    set_style_sheet(this,
+                    QStringLiteral("QToolButton { background:") + m_background
+                        + QStringLiteral("; border:none; border-radius:") + QString::number(m_sheet_radius)
+                        + QStringLiteral("px; } QToolButton:hover { background:") + m_hover + QStringLiteral("; }"));
 }
 
 void ArrowButton::resizeEvent(QResizeEvent* event)

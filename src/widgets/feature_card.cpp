@@ -1,6 +1,7 @@
 #include "widgets/feature_card.h"
 
 #include "core/fonts.h"
+#include "widgets/style_sheet.h"
 #include "widgets/widget_fonts.h"
 
 #include "core/paths.h"
@@ -148,14 +149,15 @@ void FeatureCard::fit_description()
 
 void FeatureCard::apply(const ThemeColors& colors, const TextTable& texts)
 {
-    setStyleSheet(QStringLiteral("QFrame#featureCard { background:") + colors.card
-                  + QStringLiteral("; border:1px solid ") + colors.border
-                  + QStringLiteral("; border-radius:9px; } QFrame#featureCard:hover { background:")
-                  + colors.primary_soft + QStringLiteral("; border-color:") + colors.border_strong
-                  + QStringLiteral("; } QFrame#featureCard[pressed='true'] { background:") + colors.primary_soft
-                  + QStringLiteral("; border-color:") + colors.primary + QStringLiteral("; }"));
+    set_style_sheet(this,
+                    QStringLiteral("QFrame#featureCard { background:") + colors.card
+                        + QStringLiteral("; border:1px solid ") + colors.border
+                        + QStringLiteral("; border-radius:9px; } QFrame#featureCard:hover { background:")
+                        + colors.primary_soft + QStringLiteral("; border-color:") + colors.border_strong
+                        + QStringLiteral("; } QFrame#featureCard[pressed='true'] { background:") + colors.primary_soft
+                        + QStringLiteral("; border-color:") + colors.primary + QStringLiteral("; }"));
 
-    icon->setStyleSheet(QStringLiteral("background:transparent; border:none;"));
+    set_style_sheet(icon, QStringLiteral("background:transparent; border:none;"));
     icon->setColor(is_signature_green(colors) ? colors.green : colors.icon);
 
     // Arabic is told by the table itself, not by equal contents.
@@ -170,12 +172,12 @@ void FeatureCard::apply(const ThemeColors& colors, const TextTable& texts)
     }
 
     title->setText(texts[key]);
-    title->setStyleSheet(QStringLiteral("color:") + colors.text + QStringLiteral("; border:none;"));
+    set_style_sheet(title, QStringLiteral("color:") + colors.text + QStringLiteral("; border:none;"));
     m_desc_text = texts[key + QStringLiteral("_desc")];
     m_desc_font = desc->font();
     desc->setText(m_desc_text);
     fit_description();
-    desc->setStyleSheet(QStringLiteral("color:") + colors.muted + QStringLiteral("; border:none;"));
+    set_style_sheet(desc, QStringLiteral("color:") + colors.muted + QStringLiteral("; border:none;"));
 
     arrow->apply(colors);
 }

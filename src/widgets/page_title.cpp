@@ -1,6 +1,7 @@
 #include "widgets/page_title.h"
 
 #include "core/ui_scale.h"
+#include "widgets/style_sheet.h"
 
 #include <QLabel>
 
@@ -30,7 +31,7 @@ QString text_color_sheet(const QString& color)
 void set_page_title(QLabel* title, const QString& text, const ThemeColors& colors)
 {
     title->setText(text);
-    title->setStyleSheet(text_color_sheet(colors.text));
+    set_style_sheet(title, text_color_sheet(colors.text));
 }
 
 }  // namespace zaruza

@@ -3,6 +3,7 @@
 #include "core/icons.h"
 #include "core/paths.h"
 #include "core/themes.h"
+#include "widgets/style_sheet.h"
 
 namespace zaruza {
 
@@ -35,11 +36,12 @@ bool ThemeButton::apply(const ThemeColors& colors, bool selected)
     setIcon(svg_icon(icon_path(file), color));
     setIconSize(QSize(18, 18));
     setChecked(selected);
-    setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 7px; "
-                                 "padding: 0; margin: 0; }"
-                                 "QToolButton:hover { background: %3; }"
-                                 "QToolButton:checked { background: %3; border: 1px solid %4; }")
-                      .arg(colors.panel, colors.border, colors.primary_soft, colors.border_strong));
+    set_style_sheet(this,
+                    QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 7px; "
+                                   "padding: 0; margin: 0; }"
+                                   "QToolButton:hover { background: %3; }"
+                                   "QToolButton:checked { background: %3; border: 1px solid %4; }")
+                        .arg(colors.panel, colors.border, colors.primary_soft, colors.border_strong));
     return true;
 }
 

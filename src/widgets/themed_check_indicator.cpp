@@ -1,6 +1,7 @@
 #include "widgets/themed_check_indicator.h"
 
 #include "core/ui_scale.h"
+#include "widgets/style_sheet.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -46,10 +47,12 @@ void ThemedCheckIndicator::setThemeColors(const QString& box_color, const QStrin
 
 void ThemedCheckIndicator::_refresh_style()
 {
-    setStyleSheet(QStringLiteral("QFrame { background:") + _box_color + QStringLiteral("; border:1px solid ")
-                  + _border_color + QStringLiteral("; border-radius:2px; }"));
-    _mark->setStyleSheet(QStringLiteral("QLabel { color:") + _check_color
-                         + QStringLiteral("; background:transparent; border:none; }"));
+    set_style_sheet(this,
+                    QStringLiteral("QFrame { background:") + _box_color + QStringLiteral("; border:1px solid ")
+                        + _border_color + QStringLiteral("; border-radius:2px; }"));
+    set_style_sheet(_mark,
+                    QStringLiteral("QLabel { color:") + _check_color
+                        + QStringLiteral("; background:transparent; border:none; }"));
     _mark->setVisible(_checked);
     _mark->raise();
     update();

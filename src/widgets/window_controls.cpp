@@ -3,6 +3,7 @@
 #include "core/icons.h"
 #include "core/paths.h"
 #include "core/themes.h"
+#include "widgets/style_sheet.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -64,10 +65,11 @@ void WindowControls::_apply(const QString& theme)
     for (QToolButton* button : buttons)
         button->setIconSize(QSize(11, 11));
 
-    setStyleSheet(QStringLiteral("QToolButton{background:transparent; border:none; border-radius:6px; "
-                                 "padding:0; margin:0;}"
-                                 "QToolButton:hover{background:%1; border:none;}")
-                      .arg(colors.primary_soft));
+    set_style_sheet(this,
+                    QStringLiteral("QToolButton{background:transparent; border:none; border-radius:6px; "
+                                   "padding:0; margin:0;}"
+                                   "QToolButton:hover{background:%1; border:none;}")
+                        .arg(colors.primary_soft));
 }
 
 }  // namespace zaruza

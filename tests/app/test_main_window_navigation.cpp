@@ -1,6 +1,7 @@
 // Navigation, the remembered page, the quick-scan button and the shutdown of a main window
 // built in-process in a temporary program folder.
 
+#include "../tools/refused_writes.h"
 #include "app_test_support.h"
 
 #include "app/health_card.h"
@@ -100,7 +101,7 @@ private slots:
             QCOMPARE(read_settings(), before);
         } else {
             QCOMPARE(read_settings(), written);
-            QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("zaruza_settings.tmp"))));
+            QCOMPARE(temporariesBeside(dir.path(), QStringLiteral("zaruza_settings.json")), QStringList{});
             // Selecting the same page again writes nothing.
             QFile file(settings_file());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -117,11 +118,10 @@ private slots:
         auto window = make_window("{\"language\": \"eng\"}");
         QVERIFY(window);
         const QByteArray before = read_settings();
-        // A folder in the temporary file's place makes every write fail, whoever runs the test.
-        const QString blocker = dir.filePath(QStringLiteral("zaruza_settings.tmp"));
-        QVERIFY(QDir().mkdir(blocker));
-        window->select_nav(QStringLiteral("boost"));
-        QVERIFY(QDir().rmdir(blocker));
+        {
+            FileWritesRefused refused;
+            window->select_nav(QStringLiteral("boost"));
+        }
         QCOMPARE(window->stack->currentWidget(), window->boost_page);
         QCOMPARE(window->preferences.text("last_page"), QStringLiteral("boost"));
         QCOMPARE(read_settings(), before);

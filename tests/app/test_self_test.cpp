@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "../tools/refused_writes.h"
 #include "program_folder.h"
 
 namespace {
@@ -94,7 +95,7 @@ private slots:
             QVERIFY(!QFile::exists(settings_file));
         else
             QCOMPARE(read_all(settings_file), settings);
-        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("zaruza_settings.tmp"))));
+        QCOMPARE(temporariesBeside(dir.path(), QStringLiteral("zaruza_settings.json")), QStringList{});
     }
 
     void runs_without_a_display()
@@ -142,7 +143,7 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
         QCOMPARE(read_all(session), record);
-        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("zaruza_gaming_session.tmp"))));
+        QCOMPARE(temporariesBeside(dir.path(), QStringLiteral("zaruza_gaming_session.json")), QStringList{});
     }
 };
 

@@ -10,6 +10,7 @@
 #include "processes/process_manager_window.h"
 #include "widgets/sidebar_nav_row.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QScreen>
 #include <QStackedWidget>
@@ -40,6 +41,7 @@ class TestToolWindowDocking : public QObject {
 private slots:
     void initTestCase()
     {
+        QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(1920, 1080));
         QVERIFY(app_test::enter_program_folder(dir));
         scope = std::make_unique<platform::ScopedPlatform>(fakes.build());
     }
@@ -89,6 +91,7 @@ private slots:
         QTest::addColumn<QSize>("debloat_size");
 
         QTest::newRow("compact") << "compact" << QSize(828, 685) << QSize(684, 685);
+        QTest::newRow("standard") << "standard" << QSize(920, 761) << QSize(760, 761);
         QTest::newRow("large") << "large" << QSize(1058, 875) << QSize(874, 875);
     }
 
@@ -149,5 +152,24 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestToolWindowDocking)
+// The windows are sized on a desktop-sized screen: the offscreen platform's own screen is
+// 800 x 600, and adjustSize() never makes a window wider than two thirds of its screen, which
+// would hide a layout that asks for more than the window's size.
+int main(int argc, char** argv)
+{
+    QTemporaryDir config_dir;
+    const QString config = config_dir.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    if (!config_dir.isValid() || !file.open(QIODevice::WriteOnly)
+        || file.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                      R"( "logicalDpi": 96}]})")
+            < 0)
+        return 1;
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+    QApplication app(argc, argv);
+    TestToolWindowDocking test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_tool_window_docking.moc"

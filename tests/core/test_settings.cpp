@@ -1,4 +1,6 @@
 // Settings file: loading with validation, the exact file format, and atomic saving.
+#include "../tools/refused_writes.h"
+
 #include "core/paths.h"
 #include "core/settings.h"
 
@@ -48,11 +50,7 @@ private slots:
         QCOMPARE(settings_path(), m_dir.path() + "/zaruza_settings.json");
     }
 
-    void cleanup()
-    {
-        QFile::remove(settings_path());
-        QDir(m_dir.path()).rmdir("zaruza_settings.tmp");
-    }
+    void cleanup() { QFile::remove(settings_path()); }
 
     void load_data()
     {
@@ -148,7 +146,7 @@ private slots:
                                     "  \"auto_game_scan\": true\r\n"
                                     "}";
         QCOMPARE(read_all(settings_path()), expected);
-        QVERIFY(!QFile::exists(m_dir.path() + "/zaruza_settings.tmp"));
+        QCOMPARE(temporariesBeside(m_dir.path(), "zaruza_settings.json"), QStringList{});
 
         // Saving the same record again gives the same bytes, and it loads back unchanged.
         QVERIFY(save_settings(partial).ok);
@@ -163,15 +161,17 @@ private slots:
         QVERIFY(save_settings(first).ok);
         const QByteArray before = read_all(settings_path());
 
-        // A folder standing where the temporary file goes makes the write fail.
-        QVERIFY(QDir(m_dir.path()).mkdir("zaruza_settings.tmp"));
         Settings second = DEFAULT_SETTINGS();
         second.set("theme", QStringLiteral("dark"));
-        const WriteResult result = save_settings(second);
+        WriteResult result;
+        {
+            FileWritesRefused refused;
+            result = save_settings(second);
+        }
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(read_all(settings_path()), before);
-        QVERIFY(QFileInfo(m_dir.path() + "/zaruza_settings.tmp").isDir());
+        QCOMPARE(temporariesBeside(m_dir.path(), "zaruza_settings.json"), QStringList{});
     }
 
     void read_only_folder_reports_error()

@@ -252,10 +252,11 @@ const QStringList& DONATION_KEYS()
     return keys;
 }
 
-// Status texts the program adds of its own (a removal that is still running).
+// Status texts the program adds of its own (a removal that is still running, and the Save
+// of a new scale that waits for it).
 const QStringList& STATUS_KEYS()
 {
-    static const QStringList keys{"debloat_running"};
+    static const QStringList keys{"debloat_running", "debloat_scale_error"};
     return keys;
 }
 
@@ -301,9 +302,10 @@ class TestTexts : public QObject {
 private slots:
     void program_tables_hold_exactly_the_known_keys()
     {
-        // The gaming session's file failures add two keys of the program's own.
+        // The gaming session's file failures and its single owner add three keys of the
+        // program's own.
         const QSet<QString> expected = key_set(REQUIRED_KEYS()) + key_set(DONATION_KEYS()) + key_set(STATUS_KEYS())
-            + key_set({"session_save_failed", "restore_incomplete"});
+            + key_set({"session_save_failed", "restore_incomplete", "session_other_window"});
         QCOMPARE(REQUIRED_KEYS().size(), 204);
         QCOMPARE(key_set(REQUIRED_KEYS()).size(), 204);
         QCOMPARE(key_set(ENGLISH_TEXTS().keys()), expected);

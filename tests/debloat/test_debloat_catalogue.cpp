@@ -103,6 +103,7 @@ private slots:
         QTest::newRow("single quote") << "Micro'soft";
         QTest::newRow("blank") << "Microsoft Foo";
         QTest::newRow("line feed") << "Microsoft\nFoo";
+        QTest::newRow("final line feed") << "Microsoft.Foo\n";
         QTest::newRow("empty") << "";
     }
 

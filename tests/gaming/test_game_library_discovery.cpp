@@ -227,6 +227,35 @@ private slots:
                               "strasse z/Ubisoft", "Zed U/Ubisoft", "Zee EA/EA", QString::fromUtf8("ÄPEX/Ubisoft")}));
     }
 
+    void steamFolderSpellingsThatAreTwoHostFoldersAreBothRead()
+    {
+        // A case-sensitive host can hold "Steam" and "steam" side by side: the installed
+        // spelling and the registry's lower-case one then name two libraries, and the games
+        // of both are listed.
+        const auto root = SimMachine::initialise(m_dir.filePath("two-spellings").toStdString());
+        QVERIFY(root.ok());
+        const QString pf86 = QString::fromStdString(*root) + "/C/Program Files (x86)";
+        for (const QString& folder : {QString("Steam"), QString("steam")}) {
+            const QString game = folder == "Steam" ? "Upper" : "Lower";
+            put(pf86 + "/" + folder + "/steamapps/appmanifest_1.acf",
+                ("\"AppState\"\n{\n\t\"name\"\t\t\"" + game + "\"\n\t\"installdir\"\t\t\"" + game + "\"\n}\n")
+                    .toUtf8());
+            exe(pf86 + "/" + folder + "/steamapps/common/" + game + "/" + game.toLower() + ".exe");
+        }
+        {
+            FileRegistry reg(*root + "/registry.json");
+            QVERIFY(
+                reg.setString(Hive::CurrentUser, "Software\\Valve\\Steam", "SteamPath", "c:/program files (x86)/steam")
+                    .ok());
+        }
+        ScopedPlatform scope(simPlatform(*root));
+        const GameList expected{
+            {"Lower", "c:\\program files (x86)\\steam\\steamapps\\common\\Lower\\lower.exe", "Steam", ""},
+            {"Upper", "C:\\Program Files (x86)\\Steam\\steamapps\\common\\Upper\\upper.exe", "Steam", ""},
+        };
+        QCOMPARE(show(GameLibraryScanner::discover()), show(expected));
+    }
+
     void seededMachineListsItsThreeGames()
     {
         const QString machine = m_dir.filePath("seeded");

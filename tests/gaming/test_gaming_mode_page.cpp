@@ -257,8 +257,10 @@ private slots:
         QVERIFY(page.game_combo->isEnabled());
         QCOMPARE(page.target_exe, QStringLiteral("D:\\Manual\\chosen.exe"));
         const GameEntry manual = page.selected_game;
-        if (sessionStarted)
+        if (sessionStarted) {
             page.record = Json{{"state", "active"}, {"target", "D:\\Manual\\chosen.exe"}};
+            page.timer->start();  // the watch of a running session
+        }
 
         QTRY_VERIFY(!page._scan_busy);
         QTEST(comboItems(page), "items");
@@ -267,6 +269,7 @@ private slots:
         if (page.target_exe == u"D:\\Manual\\chosen.exe")
             QCOMPARE(page.selected_game, manual);
         QTEST(page.status->text(), "status");
+        page.timer->stop();
         page.record.reset();
     }
 

@@ -1,5 +1,8 @@
 // A gaming session on fakes: the record written ahead of every change, the watch, the
-// restore, recovery from a record left at any step, save failures and tampered records.
+// restore, recovery from a record left at any step, save failures, tampered records and a
+// second window.
+
+#include "../tools/refused_writes.h"
 
 #include "boost/boost_page.h"
 #include "core/paths.h"
@@ -26,6 +29,12 @@ const std::string kPlan = "381b4222-f694-41f0-9685-ff5bb260df2e";
 const std::string kHigh = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
 const std::string kGpuKey = "Software\\Microsoft\\DirectX\\UserGpuPreferences";
 
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
 }  // namespace
 
 class TestGamingSession : public QObject {
@@ -38,7 +47,6 @@ class TestGamingSession : public QObject {
     QList<Json> m_on_disk;  // the session file as each command found it
 
     QString sessionFile() const { return m_dir.filePath("zaruza_gaming_session.json"); }
-    QString tmpFile() const { return m_dir.filePath("zaruza_gaming_session.tmp"); }
 
     FakePlatformBuilder& fakes() { return *m_fakes; }
 
@@ -94,16 +102,35 @@ class TestGamingSession : public QObject {
 
     void writeRecord(const Json& record) { QVERIFY(GamingSessionStore().save(record)); }
 
-    std::vector<std::string> commandLines() const
+    // Every command run so far, each as one line.
+    QStringList ranCommands() const
     {
-        std::vector<std::string> lines;
+        QStringList lines;
         for (const auto& spec : m_fakes->commands().calls()) {
             std::string line = spec.program;
             for (const auto& a : spec.args)
                 line += " " + a;
-            lines.push_back(line);
+            lines << QString::fromStdString(line);
         }
         return lines;
+    }
+
+    // Writes a record left in "preparing" (the raised game is pid 50000) and restores it with
+    // the start button of a new page; absent when the page did not offer the restore.
+    std::unique_ptr<GamingModePage> restoreLeftRecord(BoostPage& boost, const Json& actions, const Json& closedApps)
+    {
+        writeRecord(Json{{"version", "1.0"},
+                         {"state", "preparing"},
+                         {"target", kGame},
+                         {"priority_pid", 50000},
+                         {"actions", actions},
+                         {"closed_apps", closedApps}});
+        auto page = makePage(boost);
+        if (!page->needs_recovery() || page->is_active() || page->start_btn->text() != u"RESTORE SESSION")
+            return nullptr;
+        fakes().commands().clearCalls();
+        page->start_btn->click();
+        return page;
     }
 
 private slots:
@@ -137,8 +164,6 @@ private slots:
     {
         m_scope.reset();
         QFile::remove(sessionFile());
-        QDir(tmpFile()).removeRecursively();
-        QFile::remove(tmpFile());
     }
 
     void wholeSession()
@@ -270,23 +295,12 @@ private slots:
         const QString kept = "SwapEffectUpgradeEnable=1;GpuPreference=1;";
         const uint raised = priority::AboveNormal;
         QTest::newRow("1 record only") << QByteArray("{}") << QByteArray("[]") << QStringList{} << kept << 0 << raised;
-        QTest::newRow("2 cpu provisional")
-            << QByteArray(R"({"cpu": {"applied": false, "original": "11111111-2222-3333-4444-555555555555"}})")
-            << QByteArray("[]") << QStringList{"powercfg /setactive 11111111-2222-3333-4444-555555555555"} << kept << 0
-            << raised;
         QTest::newRow("3 cpu failed") << QByteArray(
             R"({"cpu": {"applied": false, "message": "denied", "original": "11111111-2222-3333-4444-555555555555"}})")
                                       << QByteArray("[]") << QStringList{} << kept << 0 << raised;
-        QTest::newRow("4 gpu provisional without value")
-            << QByteArray(R"({"gpu": {"applied": false, "original": null}})") << QByteArray("[]") << QStringList{}
-            << "-" << 0 << raised;
         QTest::newRow("5 gpu applied") << QByteArray(
             R"({"gpu": {"applied": true, "message": "ok", "original": "GpuPreference=0;"}})")
                                        << QByteArray("[]") << QStringList{} << "GpuPreference=0;" << 0 << raised;
-        QTest::newRow("7 network provisional")
-            << QByteArray(R"({"network": {"applied": false, "original": ["restricted", "enabled"]}})")
-            << QByteArray("[]") << QStringList{"netsh interface tcp set global autotuninglevel=restricted rss=enabled"}
-            << kept << 0 << raised;
         QTest::newRow("8 network applied")
             << QByteArray(R"({"network": {"applied": true, "message": "ok", "original": ["disabled", "disabled"]}})")
             << QByteArray("[]") << QStringList{"netsh interface tcp set global autotuninglevel=disabled rss=disabled"}
@@ -311,6 +325,16 @@ private slots:
                               "network": {"applied": true, "message": "", "original": ["normal", "enabled"]}})")
             << QByteArray("[]") << QStringList{"netsh interface tcp set global autotuninglevel=normal rss=enabled"}
             << kept << 0 << raised;
+        // Only a whole GUID reaches powercfg: not one with a line feed, a blank or a NUL about it.
+        QTest::newRow("a plan GUID with a final line feed") << QByteArray(
+            R"({"cpu": {"applied": true, "message": "", "original": "381b4222-f694-41f0-9685-ff5bb260df2e\n"}})")
+                                                            << QByteArray("[]") << QStringList{} << kept << 0 << raised;
+        QTest::newRow("a plan GUID after a blank") << QByteArray(
+            R"({"cpu": {"applied": true, "message": "", "original": " 381b4222-f694-41f0-9685-ff5bb260df2e"}})")
+                                                   << QByteArray("[]") << QStringList{} << kept << 0 << raised;
+        QTest::newRow("a plan GUID with a trailing NUL") << QByteArray(
+            R"({"cpu": {"applied": true, "message": "", "original": "381b4222-f694-41f0-9685-ff5bb260df2e\u0000"}})")
+                                                         << QByteArray("[]") << QStringList{} << kept << 0 << raised;
         QTest::newRow("an unknown priority class beside a good plan")
             << QByteArray(R"({"priority": {"applied": true, "message": "", "original": 12345},
                               "cpu": {"applied": true, "message": "", "original": "381b4222-f694-41f0-9685-ff5bb260df2e"}})")
@@ -333,24 +357,11 @@ private slots:
         game.info.exe = kGame;
         game.priorityClass = priority::AboveNormal;
         fakes().processes().add(game);
-        writeRecord(Json{{"version", "1.0"},
-                         {"state", "preparing"},
-                         {"target", kGame},
-                         {"priority_pid", 50000},
-                         {"actions", Json::parse(actions.toStdString())},
-                         {"closed_apps", Json::parse(closedApps.toStdString())}});
         BoostPage boost;
-        auto page = makePage(boost);
-        QVERIFY(page->needs_recovery());
-        QVERIFY(!page->is_active());
-        QCOMPARE(page->start_btn->text(), QStringLiteral("RESTORE SESSION"));
-        fakes().commands().clearCalls();
-        page->start_btn->click();
-
-        QStringList ran;
-        for (const auto& line : commandLines())
-            ran << QString::fromStdString(line);
-        QCOMPARE(ran, commands);
+        const auto page =
+            restoreLeftRecord(boost, Json::parse(actions.toStdString()), Json::parse(closedApps.toStdString()));
+        QVERIFY(page);
+        QCOMPARE(ranCommands(), commands);
         const auto value = fakes().registry().query(Hive::CurrentUser, kGpuKey, kGame);
         QCOMPARE(value ? QString::fromStdString(value->text) : QStringLiteral("-"), gpuValue);
         const auto starts = fakes().launcher().starts();
@@ -366,13 +377,154 @@ private slots:
         QCOMPARE(page->start_btn->text(), QStringLiteral("START GAMING MODE"));
     }
 
+    void provisionalEntries_data()
+    {
+        // An entry written ahead of its change, left by a crash: the restore puts the original
+        // back only when the machine holds what the session would have set.
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<QString>("before");  // the machine's value at the restore ("-": none)
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("commands");
+        const QString other = "11111111-2222-3333-4444-555555555555";
+        const QString gpu = "SwapEffectUpgradeEnable=1;GpuPreference=1;";
+        const QString plan = QString::fromStdString(kPlan);
+        QTest::newRow("plan switched") << "cpu" << QByteArray("\"" + other.toUtf8() + "\"")
+                                       << QString::fromStdString(kHigh) << other
+                                       << QStringList{"powercfg /getactivescheme", "powercfg /setactive " + other};
+        QTest::newRow("plan never switched") << "cpu" << QByteArray("\"" + other.toUtf8() + "\"") << plan << plan
+                                             << QStringList{"powercfg /getactivescheme"};
+        QTest::newRow("GPU value written where there was none") << "gpu" << QByteArray("null") << "GpuPreference=2;"
+                                                                << "-" << QStringList{};
+        QTest::newRow("GPU value never written where there was none")
+            << "gpu" << QByteArray("null") << gpu << gpu << QStringList{};
+        QTest::newRow("GPU value written over one")
+            << "gpu" << QByteArray("\"" + gpu.toUtf8() + "\"") << "GpuPreference=2;SwapEffectUpgradeEnable=1;" << gpu
+            << QStringList{};
+        QTest::newRow("GPU value never written over one")
+            << "gpu" << QByteArray("\"" + gpu.toUtf8() + "\"") << "GpuPreference=0;"
+            << "GpuPreference=0;" << QStringList{};
+        QTest::newRow("TCP settings set")
+            << "network" << QByteArray(R"(["restricted", "enabled"])") << "normal enabled"
+            << "restricted enabled"
+            << QStringList{"netsh interface tcp show global",
+                           "netsh interface tcp set global autotuninglevel=restricted rss=enabled"};
+        QTest::newRow("TCP settings never set")
+            << "network" << QByteArray(R"(["restricted", "enabled"])") << "experimental disabled"
+            << "experimental disabled" << QStringList{"netsh interface tcp show global"};
+        QTest::newRow("priority raised") << "priority" << QByteArray("64") << QString::number(priority::AboveNormal)
+                                         << QString::number(priority::Idle) << QStringList{};
+        QTest::newRow("priority never raised") << "priority" << QByteArray("64") << QString::number(priority::High)
+                                               << QString::number(priority::High) << QStringList{};
+    }
+
+    void provisionalEntries()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, original);
+        QFETCH(QString, before);
+        QFETCH(QStringList, commands);
+        FakeProcess game;
+        game.info.pid = 50000;
+        game.info.exe = kGame;
+        game.priorityClass = name == u"priority" ? before.toUInt() : priority::Normal;
+        fakes().processes().add(game);
+        if (name == u"cpu")
+            m_plan = before.toStdString();
+        if (name == u"network")
+            m_tcp = before.toStdString();
+        if (name == u"gpu")
+            fakes().registry().seed(Hive::CurrentUser, kGpuKey, kGame, RegValue::string(before.toStdString()));
+        Json actions = Json::object();
+        actions[name.toStdString()] = Json{{"applied", false}, {"original", Json::parse(original.toStdString())}};
+        BoostPage boost;
+        const auto page = restoreLeftRecord(boost, actions, Json::array());
+        QVERIFY(page);
+        QCOMPARE(ranCommands(), commands);
+        QString after = QString::number(fakes().processes().find(50000)->priorityClass);
+        if (name == u"cpu")
+            after = QString::fromStdString(m_plan);
+        if (name == u"network")
+            after = QString::fromStdString(m_tcp);
+        if (name == u"gpu") {
+            const auto value = fakes().registry().query(Hive::CurrentUser, kGpuKey, kGame);
+            after = value ? QString::fromStdString(value->text) : QStringLiteral("-");
+        }
+        QTEST(after, "after");
+        QCOMPARE(page->status->text(), QStringLiteral("Session ended: settings restored."));
+        QVERIFY(!QFile::exists(sessionFile()));
+    }
+
+    void scanAfterACrashLeftActiveRecord()
+    {
+        // A session left "active" by a crash is no running session: the first scan selects
+        // the first game, and after the restore the start button starts a session with it.
+        m_plan = kHigh;
+        writeRecord(Json{{"version", "1.0"},
+                         {"state", "active"},
+                         {"target", kGame},
+                         {"actions", {{"cpu", {{"applied", true}, {"message", ""}, {"original", kPlan}}}}},
+                         {"closed_apps", Json::array()}});
+        BoostPage boost;
+        auto page = makePage(boost);
+        QVERIFY(page->is_active());
+        page->_games_found({GameEntry{"Nebula", QString::fromStdString(kGame), "Steam", ""}});
+        QCOMPARE(page->target_exe, QString::fromStdString(kGame));
+        QCOMPARE(page->status->text(), QStringLiteral("1 games detected. Select a title and start the session."));
+        QCOMPARE(page->start_btn->text(), QStringLiteral("RESTORE SESSION"));
+        page->start_btn->click();
+        QCOMPARE(m_plan, kPlan);
+        QCOMPARE(page->status->text(), QStringLiteral("Session ended: settings restored."));
+        page->start_btn->click();
+        QVERIFY2(page->is_active(), qPrintable(page->status->text()));
+        QCOMPARE(page->views->currentIndex(), 1);
+        page->end_btn->click();
+        QVERIFY(!page->record);
+    }
+
+    void secondWindowAfterTheFirstDied()
+    {
+        // A window opened before another one's session crashed finds that session's record
+        // when it starts one of its own: it offers the restore instead of writing over it
+        // and taking the boosted values for originals.
+        BoostPage boost;
+        auto second = makePage(boost);
+        chooseGame(*second);
+        {
+            auto first = makePage(boost);
+            chooseGame(*first);
+            first->start_btn->click();
+            QVERIFY(first->is_active());
+            QVERIFY(!second->needs_recovery());
+            second->start_btn->click();
+            QCOMPARE(second->status->text(), QStringLiteral("A Gaming session is running in another ZARUZA window."));
+            QVERIFY(!second->record);
+            first->timer->stop();
+        }  // gone without a restore, as in a crash
+        const QByteArray left = readAll(sessionFile());
+        second->start_btn->click();
+        QVERIFY(!second->timer->isActive());
+        QCOMPARE(second->views->currentIndex(), 0);
+        QVERIFY(second->needs_recovery());
+        QCOMPARE(second->status->text(), QStringLiteral("The previous session did not finish: press Restore session."));
+        QCOMPARE(second->start_btn->text(), QStringLiteral("RESTORE SESSION"));
+        QCOMPARE(readAll(sessionFile()), left);
+        QCOMPARE(m_plan, kHigh);
+        second->start_btn->click();
+        QCOMPARE(m_plan, kPlan);
+        QCOMPARE(m_tcp, std::string("experimental disabled"));
+        QVERIFY(!QFile::exists(sessionFile()));
+    }
+
     void saveFailureAtTheFirstSave()
     {
         BoostPage boost;
         auto page = makePage(boost);
         chooseGame(*page);
-        QVERIFY(QDir().mkpath(tmpFile()));
-        page->start_btn->click();
+        {
+            FileWritesRefused refused;
+            page->start_btn->click();
+        }
         QVERIFY(page->status->text().startsWith(QStringLiteral("The gaming session file could not be written: ")));
         QVERIFY(!page->record);
         QVERIFY(fakes().commands().calls().empty());
@@ -386,18 +538,17 @@ private slots:
         auto page = makePage(boost);
         chooseGame(*page);
         // The file becomes unwritable while the plan is being switched.
+        std::optional<FileWritesRefused> refused;
         fakes().commands().on({"powercfg", "/setactive", "SCHEME_MIN"},
-                              FakeCommandRunner::Handler([this](const CommandSpec&) {
+                              FakeCommandRunner::Handler([this, &refused](const CommandSpec&) {
                                   m_plan = kHigh;
-                                  QDir().mkpath(tmpFile());
+                                  refused.emplace();
                                   return Result<CommandRun>(FakeCommandRunner::output(""));
                               }));
         page->start_btn->click();
+        refused.reset();
         QCOMPARE(m_plan, kPlan);  // the applied switch was undone
-        QStringList ran;
-        for (const auto& line : commandLines())
-            ran << QString::fromStdString(line);
-        QCOMPARE(ran,
+        QCOMPARE(ranCommands(),
                  (QStringList{"powercfg /getactivescheme", "powercfg /setactive SCHEME_MIN",
                               "powercfg /setactive " + QString::fromStdString(kPlan)}));
         QVERIFY(fakes().launcher().starts().empty());

@@ -1,8 +1,9 @@
 // Gaming sessions on a temporary simulated machine: the stand-in tools keep the power plan
 // and the TCP settings, the registry file keeps the GPU preference, and copies of the
-// stand-in app are the game and a background app. A whole session runs here with the
-// page's clock held still; and a session run by a child program that is killed while a
-// tool hangs leaves a record that a new page restores.
+// stand-in app are the game and background apps. A whole session runs here with the
+// page's clock held still; a session run by a child program that is killed while a tool
+// hangs, or right after any change it makes, leaves a record that a new page restores; and
+// a second copy of the program leaves a session that the first one runs alone.
 
 #include "../tools/child_process.h"
 #include "../tools/stand_in_tools.h"
@@ -26,6 +27,7 @@
 #include <sys/resource.h>
 
 #include <functional>
+#include <tuple>
 
 using namespace zaruza;
 using namespace zaruza::platform;
@@ -34,6 +36,7 @@ namespace {
 
 const char* const kGame = "C:\\Games\\Nebula\\nebula.exe";
 const QString kSpotifyFolder = QStringLiteral("/C/Users/player/AppData/Roaming/Spotify");
+const QString kDropboxFolder = QStringLiteral("/C/Program Files/Dropbox/Client");
 const QString kSaver = QStringLiteral("a1841308-3541-4fab-bc81-f71556f20b4a");
 const QString kHigh = QStringLiteral("8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c");
 const QString kTcp = QStringLiteral("experimental disabled");
@@ -53,6 +56,28 @@ bool writeAll(const QString& path, const QByteArray& bytes)
 }
 
 QString exeOf(qint64 pid) { return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget(); }
+
+// The processes running the executable at host path `exe` (a zombie runs nothing).
+QList<Pid> runningAt(const QString& exe)
+{
+    QList<Pid> found;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs))
+        if (const qint64 pid = entry.toLongLong(); pid > 0 && exeOf(pid) == exe)
+            found << static_cast<Pid>(pid);
+    return found;
+}
+
+// A session child on the machine, with `args` after the program folder and the game.
+void startChild(QProcess& child, const QString& root, const QString& program, const QStringList& args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZARUZA_SIM_ROOT", root);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("ZARUZA_FAKE_TOOL_DIR");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationDirPath() + "/zaruza_gaming_session_child",
+                QStringList{program, kGame} + args);
+}
 
 // A machine folder with its originals: the power saver plan, TCP auto-tuning
 // "experimental" with receive-side scaling off, a GPU preference for the game.
@@ -320,15 +345,7 @@ private slots:
                                         + (changed ? "\nsleep_after_change=1\n" : "\n")));
 
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ZARUZA_SIM_ROOT", m.root);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.remove("ZARUZA_FAKE_TOOL_DIR");
-        child.setProcessEnvironment(env);
-        QStringList args{m.program, kGame};
-        if (end)
-            args << "end";
-        child.start(QCoreApplication::applicationDirPath() + "/zaruza_gaming_session_child", args);
+        startChild(child, m.root, m.program, end ? QStringList{"end"} : QStringList{});
         QVERIFY(child.waitForStarted(5000));
         const auto hanging = [&] {
             for (const auto& call : readStandInCalls(m.bin()))
@@ -377,6 +394,124 @@ private slots:
             QVERIFY(spotify.running());
             QVERIFY(!QFile::exists(ready));
         }
+    }
+
+    void killedRightAfterEachChange_data()
+    {
+        // Every change a session makes, in the order it makes them, as the child prints it;
+        // the priority ones only where the host lets a process be raised.
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("raising");
+        const QList<std::tuple<const char*, QString, bool>> changes{
+            {"plan read", "run powercfg /getactivescheme", false},
+            {"plan switched", "run powercfg /setactive SCHEME_MIN", false},
+            {"GPU preference written", "registry set GpuPreference=2;SwapEffectUpgradeEnable=1;", false},
+            {"working set trimmed", "trim spotify.exe", false},
+            {"TCP settings read", "run netsh interface tcp show global", false},
+            {"TCP settings set", "run netsh interface tcp set global autotuninglevel=normal rss=enabled", false},
+            {"Spotify closed", "terminate spotify.exe", false},
+            {"Dropbox closed", "terminate dropbox.exe", false},
+            {"game launched", "launch nebula.exe", false},
+            {"game raised", QStringLiteral("priority nebula.exe %1").arg(priority::AboveNormal), true},
+            {"restore: priority put back", QStringLiteral("priority nebula.exe %1").arg(priority::Normal), true},
+            {"restore: TCP settings put back",
+             "run netsh interface tcp set global autotuninglevel=experimental rss=disabled", false},
+            {"restore: GPU preference put back", "registry set " + QString::fromStdString(kGpuOriginal), false},
+            {"restore: plan put back", "run powercfg /setactive " + kSaver, false},
+            {"restore: Spotify relaunched", "launch spotify.exe", false},
+            {"restore: Dropbox relaunched", "launch dropbox.exe", false},
+        };
+        for (const auto& [row, change, raising] : changes)
+            QTest::newRow(row) << change << raising;
+    }
+
+    void killedRightAfterEachChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, raising);
+        Machine m;
+        QVERIFY(m.make());
+        const bool raises = hostRaisesPriority(m.dir.filePath("probe"));
+        if (raising && !raises)
+            QSKIP("this host does not let a process be given a higher priority");
+        ChildProcess spotify(m.root + kSpotifyFolder, "Spotify.exe", {"--resident-mib", "80"});
+        ChildProcess dropbox(m.root + kDropboxFolder, "Dropbox.exe");
+        QVERIFY(spotify.waitReady());
+        QVERIFY(dropbox.waitReady());
+
+        QProcess child;
+        startChild(child, m.root, m.program,
+                   (raises ? QStringList{"raise"} : QStringList{}) + QStringList{"end", "kill-at=" + change});
+        QVERIFY(child.waitForStarted(5000));
+        QVERIFY(child.waitForFinished(30000));
+        const QString trace = QString::fromUtf8(child.readAllStandardError());
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit, qPrintable("never made: " + change + "\n" + trace));
+        for (ChildProcess* app : {&spotify, &dropbox})
+            if (!app->running())
+                app->reap();  // closed by the session
+
+        // A new page offers the restore, and its start button puts the machine back.
+        ScopedPlatform scope(m.platform());
+        set_base_for_testing(m.program);
+        BoostPage boost;
+        auto page = makePage(boost);
+        QVERIFY(page->needs_recovery());
+        page->start_btn->click();
+        QCOMPARE(page->status->text(), QStringLiteral("Session ended: settings restored."));
+        QVERIFY(!QFile::exists(m.sessionFile()));
+        QCOMPARE(m.state("powercfg"), kSaver);
+        QCOMPARE(m.state("netsh"), kTcp);
+        QCOMPARE(m.gpuValue(), QString::fromStdString(kGpuOriginal));
+        for (const Pid game : runningAt(m.root + "/C/Games/Nebula/nebula.exe"))
+            QCOMPARE((*current()->processes->open(game))->priorityClass().value_or(0), priority::Normal);
+        // Every background app runs: never closed, or closed and started again.
+        for (const ChildProcess* app : {&spotify, &dropbox})
+            QVERIFY2(!runningAt(app->exe()).isEmpty(), qPrintable(app->exe() + " is not running\n" + trace));
+    }
+
+    void secondCopyOfTheProgram()
+    {
+        Machine m;
+        QVERIFY(m.make());
+        QProcess first;
+        startChild(first, m.root, m.program, {"hold"});
+        QVERIFY(first.waitForStarted(5000));
+        QVERIFY2(first.waitForReadyRead(15000) && first.readAllStandardOutput().startsWith("active"),
+                 first.readAllStandardError().constData());
+        const QByteArray running = readAll(m.sessionFile());
+
+        // The second copy neither offers the running session for restore nor starts its own,
+        // and its close leaves the first one's changes in place.
+        ScopedPlatform scope(m.platform());
+        set_base_for_testing(m.program);
+        GamingModePage::open_file_dialog() = [](QWidget*, const QString&, const QString&) { return QString(kGame); };
+        BoostPage boost;
+        {
+            auto second = makePage(boost);
+            QVERIFY(!second->needs_recovery());
+            second->_choose_game();
+            second->start_btn->click();
+            QCOMPARE(second->status->text(), QStringLiteral("A Gaming session is running in another ZARUZA window."));
+            QVERIFY(!second->record);
+            second->shutdown();
+            QCOMPARE(readAll(m.sessionFile()), running);
+            QCOMPARE(m.state("powercfg"), kHigh);
+            QCOMPARE(m.state("netsh"), QStringLiteral("normal enabled"));
+
+            // Once the first has ended its session, the second can start one.
+            first.closeWriteChannel();
+            QVERIFY(first.waitForFinished(15000));
+            QCOMPARE(first.exitCode(), 0);
+            QCOMPARE(m.state("powercfg"), kSaver);
+            second->start_btn->click();
+            QVERIFY2(second->is_active(), qPrintable(second->status->text()));
+            QCOMPARE(m.state("powercfg"), kHigh);
+            second->end_btn->click();
+            QVERIFY(!second->record);
+        }
+        QCOMPARE(m.state("powercfg"), kSaver);
+        QCOMPARE(m.state("netsh"), kTcp);
+        QCOMPARE(m.gpuValue(), QString::fromStdString(kGpuOriginal));
     }
 };
 

@@ -1,12 +1,21 @@
-// The session file: its exact bytes, what loads and what does not, and saves that fail
-// without harming the file already there.
+// The session file: its exact bytes, what loads and what does not, saves that fail without
+// harming the file already there, two writers at once, and the session lock.
 
-#include "gaming/gaming_session_store.h"
+#include "../tools/refused_writes.h"
 
 #include "core/paths.h"
+#include "core/settings.h"
+#include "gaming/gaming_session_store.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 using namespace zaruza;
 
@@ -43,21 +52,23 @@ class TestGamingSessionStore : public QObject {
 
     QTemporaryDir m_dir;
 
+    QStringList temporaries() const { return temporariesBeside(m_dir.path(), "zaruza_gaming_session.json"); }
+
 private slots:
     void init()
     {
         QVERIFY(m_dir.isValid());
         set_base_for_testing(m_dir.path());
         QFile::remove(m_dir.filePath("zaruza_gaming_session.json"));
-        QFile::remove(m_dir.filePath("zaruza_gaming_session.tmp"));
-        QDir(m_dir.filePath("zaruza_gaming_session.tmp")).removeRecursively();
+        for (const QString& name : temporaries())
+            QFile::remove(m_dir.filePath(name));
     }
 
     void pathsBesideTheExecutable()
     {
         const GamingSessionStore store;
         QCOMPARE(store.path, m_dir.filePath("zaruza_gaming_session.json"));
-        QCOMPARE(store.tmp_path(), m_dir.filePath("zaruza_gaming_session.tmp"));
+        QCOMPARE(store.lock_path(), m_dir.filePath("zaruza_gaming_session.lock"));
         QVERIFY(!QFile::exists(store.path));  // constructing writes nothing
     }
 
@@ -93,20 +104,42 @@ private slots:
                                     "  \"pid\": 4242\r\n"
                                     "}";
         QCOMPARE(readAll(store.path), expected);
-        QVERIFY(!QFile::exists(store.tmp_path()));
+        QCOMPARE(temporaries(), QStringList{});
 
         const auto loaded = store.load();
         QVERIFY(loaded.has_value());
         QCOMPARE(QByteArray::fromStdString(loaded->dump()), QByteArray::fromStdString(record.dump()));
     }
 
-    void staleTemporaryFileIsReplaced()
+    void staleTemporaryFiles_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("removed");
+        // Beyond the largest pid Linux hands out: that writer cannot be running.
+        const QString gone = QStringLiteral("zaruza_gaming_session.tmp.4194305.Ab12Cd");
+        const QString live = QStringLiteral("zaruza_gaming_session.tmp.%1.Ab12Cd").arg(::getpid());
+        QTest::newRow("its writer was killed") << gone << 0 << true;
+        QTest::newRow("its writer is still writing") << live << 0 << false;
+        QTest::newRow("an hour old: its pid was reused") << live << 3700 << true;
+        QTest::newRow("not a temporary file of a save")
+            << QStringLiteral("zaruza_gaming_session.tmp.notes") << 9000 << false;
+    }
+
+    void staleTemporaryFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, removed);
         const GamingSessionStore store;
-        writeBytes(store.tmp_path(), "half a record");
+        const QString left = m_dir.filePath(name);
+        writeBytes(left, "half a record");
+        const struct timeval then[2] = {{::time(nullptr) - ageSeconds, 0}, {::time(nullptr) - ageSeconds, 0}};
+        QCOMPARE(::utimes(QFile::encodeName(left).constData(), then), 0);
+        QVERIFY(store.load() == std::nullopt);  // never read in place of the record
         QVERIFY(store.save(Json{{"state", "preparing"}}));
         QCOMPARE(readAll(store.path), QByteArray("{\r\n  \"state\": \"preparing\"\r\n}"));
-        QVERIFY(!QFile::exists(store.tmp_path()));
+        QCOMPARE(temporaries(), removed ? QStringList{} : QStringList{name});
     }
 
     void unusableFilesGiveNoRecord_data()
@@ -146,7 +179,7 @@ private slots:
     void failedSavesKeepTheOldFile_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::newRow("a folder stands at the temporary path") << 0;
+        QTest::newRow("the disk refuses the bytes") << 0;
         QTest::newRow("text that is not UTF-8") << 1;
         QTest::newRow("nested too deeply") << 2;
     }
@@ -158,18 +191,90 @@ private slots:
         QVERIFY(store.save(Json{{"state", "active"}}));
         const QByteArray before = readAll(store.path);
 
+        // Another writer's temporary file, mid-write: never this save's to remove.
+        const QString other = QStringLiteral("zaruza_gaming_session.tmp.%1.Zz99Yy").arg(::getpid());
+        writeBytes(m_dir.filePath(other), "{");
+
         Json record{{"state", "restoring"}};
-        if (kind == 0)
-            QVERIFY(QDir().mkpath(store.tmp_path()));
         if (kind == 1)
             record["name"] = std::string("bad \xFF byte");
         if (kind == 2)
             record = Json::parse(nested(GamingSessionStore::MAX_DEPTH + 1).toStdString());
-        const WriteResult result = store.save(record);
+        WriteResult result;
+        {
+            std::optional<FileWritesRefused> refused;
+            if (kind == 0)
+                refused.emplace();
+            result = store.save(record);
+        }
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(readAll(store.path), before);
-        QCOMPARE(QFileInfo(store.tmp_path()).isDir(), kind == 0);  // the folder is left alone
+        QCOMPARE(temporaries(), QStringList{other});
+    }
+
+    void twoWritersAtOnce_data()
+    {
+        QTest::addColumn<bool>("settings");  // else the session record
+        QTest::newRow("session record") << false;
+        QTest::newRow("settings") << true;
+    }
+
+    void twoWritersAtOnce()
+    {
+        // Two writers saving one file 400 times each while a reader keeps reading it:
+        // every save succeeds, every read finds a whole record, the last complete one stays.
+        QFETCH(bool, settings);
+        const QString target = settings ? settings_path() : GamingSessionStore().path;
+        const auto save = [settings](int writer, int n) {
+            if (!settings)
+                return GamingSessionStore().save(Json{{"state", "active"}, {"writer", writer}, {"n", n}});
+            Settings values = DEFAULT_SETTINGS();
+            values.set("last_page", QStringLiteral("%1-%2").arg(writer).arg(n));
+            return save_settings(values);
+        };
+        QVERIFY(save(0, 0));
+        std::atomic<int> failed{0}, writing{2};
+        const auto writer = [&](int id) {
+            for (int n = 0; n < 400; ++n)
+                if (!save(id, n))
+                    ++failed;
+            --writing;
+        };
+        std::thread first(writer, 1), second(writer, 2);
+        int reads = 0, damaged = 0;
+        while (writing > 0) {
+            const auto read = read_json_file(target);
+            ++reads;
+            if (!read || !read->is_object() || read->empty())
+                ++damaged;
+        }
+        first.join();
+        second.join();
+        QCOMPARE(failed.load(), 0);
+        QCOMPARE(damaged, 0);
+        QVERIFY(reads > 0);
+        const Json last = read_json_file(target).value_or(Json());
+        QVERIFY(settings ? QString::fromStdString(last.value("last_page", "")).endsWith("-399")
+                         : last.value("n", -1) == 399);
+        QCOMPARE(temporariesBeside(m_dir.path(), QFileInfo(target).fileName()), QStringList{});
+        QFile::remove(settings_path());
+    }
+
+    void oneOwnerOfASession()
+    {
+        GamingSessionStore first, second;
+        QCOMPARE(first.lock(), GamingSessionStore::Lock::Taken);
+        QCOMPARE(first.lock(), GamingSessionStore::Lock::Taken);  // already its own
+        QVERIFY(first.holds_lock());
+        QVERIFY(second.locked_elsewhere());
+        QCOMPARE(second.lock(), GamingSessionStore::Lock::HeldElsewhere);
+        QVERIFY(!second.holds_lock());
+        QVERIFY(!first.locked_elsewhere());
+        first.unlock();
+        QVERIFY(!second.locked_elsewhere());
+        QCOMPARE(second.lock(), GamingSessionStore::Lock::Taken);
+        QCOMPARE(first.lock(), GamingSessionStore::Lock::HeldElsewhere);
     }
 
     void clearDeletesOnlyTheSessionFile()
@@ -177,10 +282,11 @@ private slots:
         const GamingSessionStore store;
         QVERIFY(store.clear());  // nothing there: no failure
         QVERIFY(store.save(Json{{"state", "active"}}));
-        writeBytes(store.tmp_path(), "left over");
+        const QString other = QStringLiteral("zaruza_gaming_session.tmp.%1.Zz99Yy").arg(::getpid());
+        writeBytes(m_dir.filePath(other), "left over");
         QVERIFY(store.clear());
         QVERIFY(!QFile::exists(store.path));
-        QVERIFY(QFile::exists(store.tmp_path()));
+        QCOMPARE(temporaries(), QStringList{other});
     }
 
     void clearReportsAFailure()

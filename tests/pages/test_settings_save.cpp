@@ -2,6 +2,7 @@
 // temporary program folder, on fake platform facilities.
 
 #include "../app/app_test_support.h"
+#include "../tools/refused_writes.h"
 
 #include "app/health_card.h"
 #include "app/main_window.h"
@@ -26,6 +27,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace zaruza;
 using platform::testing::FakePlatformBuilder;
@@ -61,7 +63,6 @@ private slots:
     void cleanup()
     {
         QFile::remove(app_test::settings_file(dir));
-        QDir().rmdir(dir.filePath(QStringLiteral("zaruza_settings.tmp")));
         set_ui_scale_mode(QStringLiteral("standard"));
     }
 
@@ -106,14 +107,16 @@ private slots:
         const QByteArray before = read_settings();
         SettingsPage* page = window->settings_page;
         const Settings preferences = page->preferences;
+        std::optional<FileWritesRefused> refused;
         if (blocked_write) {
-            QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("zaruza_settings.tmp"))));
             page->theme_buttons.value(QStringLiteral("signature"))->click();
+            refused.emplace();
         } else {
             window->gaming_page->record = Json{{"state", "active"}};  // a session in progress
             SettingsPage::_set_combo(page->scale_combo, QStringLiteral("large"));
         }
         page->save_btn->click();
+        refused.reset();
         window->gaming_page->record.reset();
 
         QCOMPARE(read_settings(), before);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -33,6 +34,33 @@ void writeBytes(const QString& path, int size)
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(QByteArray(size, 'x'));
 }
+
+void writeText(const QString& path, const QString& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(text.toUtf8());
+}
+
+// Files of a folder (each holding its own path), a change of its entries ("A>B" renames A
+// to B, "A>" removes A, "+A/f" writes the file A/f), and what alpha\Data\file.txt in that
+// folder reads after the change ("" when it is missing).
+struct CaseRow {
+    const char* what;
+    const char* before;
+    const char* change;
+    const char* found;
+};
+constexpr CaseRow kCaseRows[] = {
+    {"renamed in another case", "Alpha/Data/file.txt", "Alpha>ALPHA", "Alpha/Data/file.txt"},
+    {"another folder takes the name", "Alpha/Data/file.txt Beta/Data/file.txt", "Alpha>Gone Beta>aLpHa",
+     "Beta/Data/file.txt"},
+    {"removed", "Alpha/Data/file.txt", "Alpha>", ""},
+    {"made after a miss", "Beta/Data/file.txt", "Beta>ALPHA", "Beta/Data/file.txt"},
+    {"a folder found as written renamed below", "Alpha/Data/file.txt", "Alpha/Data>Alpha/DATA", "Alpha/Data/file.txt"},
+    {"an entry in the very letter case appears", "Alpha/Data/file.txt", "+alpha/Data/file.txt", "alpha/Data/file.txt"},
+};
 
 std::optional<DirEntry> entry(const std::vector<DirEntry>& list, const std::string& name)
 {
@@ -144,6 +172,51 @@ private slots:
         QCOMPARE(fs.readFile("C:\\PROGRAM FILES\\steam\\steamapps\\libraryfolders.vdf").value(), std::string("xxx"));
         QCOMPARE(QString::fromStdString(fs.fromHost((drive() + "/Program Files").toStdString())),
                  QString("C:\\Program Files"));
+    }
+
+    // A lookup that fixes letter case answers from the folder as it is now, also after an
+    // earlier lookup in the same folder, once the folders are old enough to be remembered.
+    void letterCaseLookupsFollowFolderChanges_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int row = 0; row < int(std::size(kCaseRows)); ++row)
+            QTest::newRow(kCaseRows[row].what) << row;
+    }
+
+    void letterCaseLookupsFollowFolderChanges()
+    {
+        QFETCH(int, row);
+        // Drive D: lies outside the folder that init() clears and is laid out once, every
+        // row's folder as it stands before its first lookup; folders changed in the last few
+        // seconds are never remembered.
+        const QString d = m_dir.path() + "/D";
+        static bool laidOut = false;
+        if (!laidOut) {
+            for (int i = 0; i < int(std::size(kCaseRows)); ++i)
+                for (const QString& file : QString(kCaseRows[i].before).split(' '))
+                    writeText(d + QString("/Row%1/").arg(i) + file, file);
+            QTest::qSleep(3500);
+            laidOut = true;
+        }
+        const CaseRow& c = kCaseRows[row];
+        PathMap map;
+        map.mapDrive('D', d.toStdString());
+        LinuxFileSystem fs(map, ActScope::under(m_dir.path().toStdString()));
+        const std::string lookedUp = "d:\\row" + std::to_string(row) + "\\alpha\\Data\\file.txt";
+        for (int again = 0; again < 2; ++again)  // the second time from what the first learnt
+            QCOMPARE(fs.readFile(lookedUp).ok(), QString(c.before).startsWith("Alpha"));
+
+        const QString folder = d + QString("/Row%1/").arg(row);
+        for (const QString& step : QString(c.change).split(' ')) {
+            const QStringList names = step.split('>');
+            if (step.startsWith('+'))
+                writeText(folder + step.mid(1), step.mid(1));
+            else
+                QVERIFY(names[1].isEmpty() ? QDir(folder + names[0]).removeRecursively()
+                                           : QDir().rename(folder + names[0], folder + names[1]));
+        }
+        const auto read = fs.readFile(lookedUp);
+        QCOMPARE(QString::fromStdString(read.ok() ? *read : std::string()), QString(c.found));
     }
 
     void deleteRefusesReadOnlyAndFolders()

@@ -53,29 +53,6 @@ EntryType typeOf(const struct statx& sx)
 
 bool readOnly(mode_t mode) { return S_ISREG(mode) && !(mode & S_IWUSR); }
 
-std::string childPath(const std::string& dir, const std::string& name)
-{
-    return dir == "/" ? "/" + name : dir + "/" + name;
-}
-
-// Finds `name` in `dir` ignoring letter case; the first such entry in listing order.
-std::optional<std::string> findIgnoringCase(const std::string& dir, const std::string& name)
-{
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
-        return std::nullopt;
-    std::optional<std::string> found;
-    const std::string want = winpath::foldCase(name);
-    while (dirent* e = ::readdir(d)) {
-        if (winpath::foldCase(e->d_name) == want) {
-            found = e->d_name;
-            break;
-        }
-    }
-    ::closedir(d);
-    return found;
-}
-
 class Fd {
 public:
     explicit Fd(int fd = -1) : m_fd(fd) {}
@@ -168,7 +145,8 @@ unsigned char direntType(mode_t mode)
 }  // namespace
 
 LinuxFileSystem::LinuxFileSystem(PathMap paths, ActScope scope, std::function<std::string()> currentDirectory)
-    : m_paths(std::move(paths)), m_scope(std::move(scope)), m_cwd(std::move(currentDirectory))
+    : m_paths(std::move(paths)), m_scope(std::move(scope)), m_cwd(std::move(currentDirectory)),
+      m_letterCase(std::make_shared<LetterCaseLookup>())
 {
 }
 
@@ -189,34 +167,13 @@ std::optional<std::string> LinuxFileSystem::resolve(const std::string& path) con
     struct stat st {};
     if (::lstat(host->c_str(), &st) == 0 || errno != ENOENT)
         return host;
-    // Walk down from the drive folder, fixing the case of each missing component.
+    // Walk down from the drive folder, fixing the case of each missing component; a path
+    // that is really missing is reported as written.
     const auto drive = winpath::splitDrive(winpath::normalize(windows)).first;
     const auto folder = m_paths.driveFolder(drive.empty() ? 'C' : drive[0]);
     if (!folder || host->size() < folder->size())
         return host;
-    std::string current = *folder;
-    std::string rest = host->substr(folder->size());
-    std::size_t start = 0;
-    while (start < rest.size()) {
-        if (rest[start] == '/') {
-            ++start;
-            continue;
-        }
-        auto end = rest.find('/', start);
-        if (end == std::string::npos)
-            end = rest.size();
-        const std::string comp = rest.substr(start, end - start);
-        std::string next = childPath(current, comp);
-        if (::lstat(next.c_str(), &st) != 0) {
-            auto match = findIgnoringCase(current, comp);
-            if (!match)
-                return host;  // really missing: report the path as written
-            next = childPath(current, *match);
-        }
-        current = std::move(next);
-        start = end;
-    }
-    return current;
+    return m_letterCase->resolve(*folder, std::string_view(*host).substr(folder->size())).value_or(*host);
 }
 
 Error LinuxFileSystem::refusal(const std::string& path) const

@@ -2,9 +2,11 @@
 
 #include "platform/act_scope.h"
 #include "platform/filesystem.h"
+#include "platform/linux/letter_case_lookup.h"
 #include "platform/path_map.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zaruza::platform {
@@ -43,6 +45,8 @@ private:
     PathMap m_paths;
     ActScope m_scope;
     std::function<std::string()> m_cwd;
+    // Copies of this object share what the letter-case lookups have learnt.
+    std::shared_ptr<LetterCaseLookup> m_letterCase;
 };
 
 }  // namespace zaruza::platform

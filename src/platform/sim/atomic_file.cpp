@@ -3,10 +3,14 @@
 #include "platform/linux/fd_reader.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,15 +18,44 @@ namespace zaruza::platform {
 
 namespace {
 
-// "<target minus .json>.tmp.XXXXXX" (or "<target>.tmp.XXXXXX") for mkostemps: unique per
-// writer, in the target's own folder so the rename stays on one file system.
-std::string tmpPatternFor(const std::string& target)
+// "<target minus .json>.tmp." (or "<target>.tmp."): what every temporary file of `target`
+// starts with. In the target's own folder, so the rename stays on one file system.
+std::string tmpPrefixFor(const std::string& target)
 {
     const std::string ext = ".json";
     if (target.size() > ext.size() && target.compare(target.size() - ext.size(), ext.size(), ext) == 0)
-        return target.substr(0, target.size() - ext.size()) + ".tmp.XXXXXX";
-    return target + ".tmp.XXXXXX";
+        return target.substr(0, target.size() - ext.size()) + ".tmp.";
+    return target + ".tmp.";
 }
+
+// The prefix, this writer's pid and a unique tail for mkostemp: the pid tells a later writer
+// whether the file's writer still runs.
+std::string tmpPatternFor(const std::string& target)
+{
+    return tmpPrefixFor(target) + std::to_string(::getpid()) + ".XXXXXX";
+}
+
+// A temporary file's name is "<prefix><pid>.<six characters>"; nullopt for any other name.
+std::optional<pid_t> writerOf(const std::string& name, const std::string& prefix)
+{
+    if (name.size() <= prefix.size() + 7 || name.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    const std::string rest = name.substr(prefix.size());
+    const std::size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string::npos || rest.size() - dot - 1 != 6 || dot > 9)
+        return std::nullopt;
+    pid_t pid = 0;
+    for (std::size_t i = 0; i < dot; ++i) {
+        if (rest[i] < '0' || rest[i] > '9')
+            return std::nullopt;
+        pid = pid * 10 + (rest[i] - '0');
+    }
+    return pid > 0 ? std::optional<pid_t>(pid) : std::nullopt;
+}
+
+bool writerGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+constexpr std::time_t kAbandonedAfterSeconds = 3600;
 
 void syncFolderOf(const std::string& file)
 {
@@ -89,21 +122,71 @@ Status writeFileAtomically(const std::string& target, const std::string& bytes, 
     if (::rename(tmp.c_str(), target.c_str()) != 0)
         return fail(errno, "cannot replace " + target);
     syncFolderOf(target);  // makes the rename itself durable
+    removeStaleTemporaries(target);
     return okStatus();
 }
 
 void removeStaleTemporaries(const std::string& target)
 {
-    std::string pattern = tmpPatternFor(target);
-    const std::string prefix = std::filesystem::path(pattern.substr(0, pattern.size() - 6)).filename().string();
+    const std::string prefix = std::filesystem::path(tmpPrefixFor(target)).filename().string();
     const auto folder = std::filesystem::path(target).parent_path();
+    const std::time_t now = std::time(nullptr);
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 && entry.is_regular_file(ec)
-            && !entry.is_symlink(ec))
+        const auto writer = writerOf(entry.path().filename().string(), prefix);
+        struct stat st {};
+        if (!writer || ::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (writerGone(*writer) || now - st.st_mtime > kAbandonedAfterSeconds)
             ::unlink(entry.path().c_str());
     }
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+Status FileLock::lock(const std::string& lockFile)
+{
+    auto taken = take(lockFile, true);
+    return taken.ok() ? okStatus() : Status(taken.error());
+}
+
+Result<bool> FileLock::tryLock(const std::string& lockFile) { return take(lockFile, false); }
+
+Result<bool> FileLock::take(const std::string& lockFile, bool wait)
+{
+    if (m_fd >= 0)
+        return true;
+    if (auto s = refuseNul({lockFile}); !s.ok())
+        return s.error();
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return Error::fromErrno(errno, "cannot open lock file " + lockFile);
+    while (::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err == EINTR)
+            continue;
+        ::close(fd);
+        if (err == EWOULDBLOCK)
+            return false;
+        return Error::fromErrno(err, "cannot lock " + lockFile);
+    }
+    m_fd = fd;
+    return true;
+}
+
+void FileLock::release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);  // closing the only descriptor drops the lock
+    m_fd = -1;
 }
 
 Status appendLine(const std::string& file, const std::string& line)

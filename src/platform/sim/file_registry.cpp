@@ -431,44 +431,19 @@ Result<RegValue> FileRegistry::query(Hive hive, const std::string& key, const st
 
 namespace {
 
-// An exclusive advisory lock on "<file>.lock", held for the lifetime of the object, so that
-// the writers of one registry file (threads aside, other copies of the program) read, change
-// and write it one after the other and none writes back a copy that misses another's change.
-class FileLock {
-public:
-    explicit FileLock(const std::string& file)
-    {
-        const auto folder = std::filesystem::path(file).parent_path();
-        std::error_code ec;
-        if (!folder.empty())
-            std::filesystem::create_directories(folder, ec);
-        const std::string lockFile = file + ".lock";
-        m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (m_fd < 0) {
-            m_error = Error::fromErrno(errno, "cannot lock registry file " + file);
-            return;
-        }
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                m_error = Error::fromErrno(errno, "cannot lock registry file " + file);
-                break;
-            }
-        }
-    }
-    ~FileLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);  // releases the lock
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-    const std::optional<Error>& error() const { return m_error; }
-
-private:
-    int m_fd = -1;
-    std::optional<Error> m_error;
-};
+// An exclusive lock on "<file>.lock", so that the writers of one registry file (threads
+// aside, other copies of the program) read, change and write it one after the other and none
+// writes back a copy that misses another's change.
+Status lockRegistryFile(FileLock& lock, const std::string& file)
+{
+    const auto folder = std::filesystem::path(file).parent_path();
+    std::error_code ec;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ec);
+    if (auto s = lock.lock(file + ".lock"); !s.ok())
+        return Error{s.kind(), "cannot lock registry file " + file + ": " + s.error().message, s.error().osCode};
+    return okStatus();
+}
 
 }  // namespace
 
@@ -478,12 +453,10 @@ Status FileRegistry::change(Hive hive, const std::string& key, const std::functi
     if (!path.ok())
         return path.error();
     std::unique_lock lock(m_mutex);
-    std::optional<FileLock> fileLock;
+    FileLock fileLock;
     if (!m_path.empty()) {
-        fileLock.emplace(m_path);
-        if (fileLock->error())
-            return *fileLock->error();
-        removeStaleTemporaries(m_path);  // no other writer has one open while the lock is held
+        if (auto locked = lockRegistryFile(fileLock, m_path); !locked.ok())
+            return locked;
         // What another writer saved before the lock was taken is the base of this change.
         const Stamp now = stampOf(m_path);
         if (now != m_stamp) {
