@@ -298,8 +298,11 @@ int main(int argc, char** argv)
     for (std::size_t i = 1; i < sizes.size(); ++i) {
         const double ours = ours_clean[i] / ours_clean[i - 1];
         const double rm = rm_clean[i] / rm_clean[i - 1];
-        std::printf("clean growth %ld -> %ld files: ours %.2fx, rm -r %.2fx, ours/rm %.2f\n", sizes[i - 1], sizes[i],
-                    ours, rm, ours / rm);
+        // Above 100,000 files the data is sparse, which is quicker to free: a growth across
+        // that line compares two kinds of tree, on both sides alike.
+        const bool mixed = (sizes[i - 1] > 100000) != (sizes[i] > 100000);
+        std::printf("clean growth %ld -> %ld files: ours %.2fx, rm -r %.2fx, ours/rm %.2f%s\n", sizes[i - 1], sizes[i],
+                    ours, rm, ours / rm, mixed ? " (written files against sparse ones)" : "");
         verdict.check(ours <= kGrowthTarget * rm, "growth within 1.1 x rm's");
     }
 
