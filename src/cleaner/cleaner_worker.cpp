@@ -57,6 +57,11 @@ bool is_spared(const std::string& name)
     return folded == "." || folded == ".." || folded == "desktop.ini" || folded == "thumbs.db";
 }
 
+CountTriple counted(const platform::TreeCounts& counts)
+{
+    return {static_cast<qint64>(counts.files), static_cast<qint64>(counts.folders), static_cast<qint64>(counts.bytes)};
+}
+
 CountTriple& operator+=(CountTriple& a, const CountTriple& b)
 {
     a.files += b.files;
@@ -133,53 +138,7 @@ CountTriple CleanerWorker::stats(const QString& directory)
 CountTriple CleanerWorker::stats(const platform::FileSystem& files, const QString& directory,
                                  const std::atomic<bool>* stop)
 {
-    return _walk(files, utf8(directory), stop, false);
-}
-
-CountTriple CleanerWorker::_walk(const platform::FileSystem& files, const std::string& directory,
-                                 const std::atomic<bool>* stop, bool count_links)
-{
-    CountTriple out;
-    std::vector<std::string> pending{directory};
-    // A folder that shows up again below itself (a file system whose listing does not
-    // report its folder links) is counted where it shows up but walked only once.
-    std::set<platform::FileId> walked;
-    while (!pending.empty()) {
-        if (stop && stop->load())
-            break;
-        const std::string folder = std::move(pending.back());
-        pending.pop_back();
-        auto entries = files.list(folder);
-        if (!entries)
-            continue;
-        for (const auto& entry : *entries) {
-            switch (entry.type) {
-            case platform::EntryType::Directory:
-                ++out.folders;
-                if (entry.id.known() && !walked.insert(entry.id).second)
-                    break;
-                if (auto path = wp::joinComponent(folder, entry.name))
-                    pending.push_back(std::move(*path));
-                break;
-            case platform::EntryType::Junction:
-                ++out.folders;  // counted, never entered
-                break;
-            case platform::EntryType::File:
-                out.bytes += static_cast<qint64>(entry.size);
-                ++out.files;
-                break;
-            case platform::EntryType::Symlink:
-                if (count_links) {
-                    out.bytes += static_cast<qint64>(entry.size);
-                    ++out.files;
-                }
-                break;
-            default:
-                break;  // anything else counts for nothing
-            }
-        }
-    }
-    return out;
+    return counted(files.measureTree(utf8(directory), false, stop));
 }
 
 CountTriple CleanerWorker::clean_dir(const QString& directory)
@@ -217,15 +176,14 @@ CountTriple CleanerWorker::clean_dir(const QString& directory)
             }
             break;
         case platform::EntryType::Directory: {
-            // Links inside go with the folder and are counted as the ones at the top are.
-            // The folder is measured under the very name that is removed, whatever bytes it
-            // holds.
-            const CountTriple below = _walk(*files, path, &m_stop, true);
+            // Counted as it is removed, under the very name listed, whatever bytes it holds;
+            // links inside go with it and count as the ones at the top do. Only a folder that
+            // went as a whole counts.
+            const platform::TreeRemoval removal = files->removeTreeCounted(path, &m_stop);
             if (stop_requested())
                 return out;
-            files->removeTree(path);
-            if (!files->exists(path) && !files->isSymlink(path)) {
-                out += below;
+            if (removal.gone) {
+                out += counted(removal.removed);
                 ++out.folders;
             }
             break;

@@ -87,10 +87,6 @@ private:
     // False for a target that is missing, cannot be resolved, or resolves to a drive root,
     // the Windows folder, the profile folder or a folder above one of them.
     bool _target_allowed(const QString& folder) const;
-    // The measuring walk; with count_links a link counts as a file of its own size, which is
-    // what removing the folder deletes.
-    static CountTriple _walk(const platform::FileSystem& files, const std::string& directory,
-                             const std::atomic<bool>* stop, bool count_links);
     // True when the process was closed; false when it is passed over. Any other failure is
     // returned as an error.
     platform::Result<bool> _close(const CloseCandidate& candidate) const;

@@ -4,6 +4,7 @@
 
 #include "platform/result.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,20 @@ struct DirEntry {
     FileId id;
 };
 
+// What a walk below a folder found, or removed.
+struct TreeCounts {
+    std::uint64_t files = 0;
+    std::uint64_t folders = 0;
+    std::uint64_t bytes = 0;
+
+    bool operator==(const TreeCounts&) const = default;
+};
+
+struct TreeRemoval {
+    TreeCounts removed;  // what went below the folder
+    bool gone = false;  // the folder itself went too
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem();
@@ -50,6 +65,19 @@ public:
     // or junction inside it (the link itself is removed), and leaves a top that is itself a
     // junction or a link alone. An entry the listing leaves out stays, and so does its folder.
     virtual void removeTree(const std::string& path) = 0;
+    // Counts what lies below `dir` (the folder itself not; a link or junction at the top is
+    // followed): regular files with their own sizes, folders (a junction counts as one and is
+    // not entered). Links count only with `countLinks`, each as a file of its own size, which
+    // is what removing them frees. Any other entry, and whatever cannot be read, counts for
+    // nothing; a folder reached twice (same file id) is walked once. Ends early, with what
+    // was counted so far, once `stop` is set. This default walks the listings.
+    virtual TreeCounts measureTree(const std::string& dir, bool countLinks,
+                                   const std::atomic<bool>* stop = nullptr) const;
+    // removeTree, and whether `path` itself went; when it did, what went with it: the regular
+    // files, links and folders below it, counted as measureTree counts them with
+    // `countLinks`. Once `stop` is set it ends early, the tree possibly part removed. This
+    // default measures, removes, then looks whether the folder is gone.
+    virtual TreeRemoval removeTreeCounted(const std::string& path, const std::atomic<bool>* stop = nullptr);
     virtual Result<std::string> readFile(const std::string& path) const = 0;
     // The host path a Windows path stands for, and back. Empty when there is none.
     virtual std::string toHost(const std::string& path) const = 0;

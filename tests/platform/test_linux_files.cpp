@@ -259,6 +259,65 @@ private slots:
         QVERIFY(QFile::exists(m_dir.path() + "/outside/keep.txt"));
     }
 
+    // Measuring and removing by descriptors: a tree is counted as it lies, or as it went. A
+    // wide folder is queried ahead of its removal on a second thread.
+    void treesCountedByDescriptors_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("wide");  // a sub-folder of 150 files
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("plain tree") << "" << false << true;
+        QTest::newRow("a wide folder") << "" << true << true;
+        QTest::newRow("a read-only file inside") << "read-only" << false << false;
+        QTest::newRow("a read-only file in a wide folder") << "read-only" << true << false;
+        QTest::newRow("a link at the top") << "top link" << false << false;
+        QTest::newRow("stopped") << "stop" << true << false;
+    }
+    void treesCountedByDescriptors()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, wide);
+        QFETCH(bool, gone);
+        const QString t = drive() + "/Temp/t";
+        writeBytes(t + "/a.bin", 100);
+        writeBytes(t + "/sub/b.bin", 200);
+        QVERIFY(QDir().mkpath(t + "/sub/deep"));
+        writeBytes(m_dir.path() + "/outside/keep.txt", 7);
+        const QByteArray target = QFile::encodeName(m_dir.path() + "/outside/keep.txt");
+        QVERIFY(QFile::link(m_dir.path() + "/outside/keep.txt", t + "/link"));
+        QVERIFY(QFile::link(m_dir.path() + "/outside/missing", t + "/sub/dangling"));
+        const std::uint64_t links =
+            2 * target.size() - QByteArrayLiteral("keep.txt").size() + QByteArrayLiteral("missing").size();
+        TreeCounts plain{2, 2, 300};  // what lies there besides the links
+        if (wide) {
+            for (int i = 0; i < 150; ++i)
+                writeBytes(t + "/wide/f" + QString::number(i), 1);
+            plain = {plain.files + 150, plain.folders + 1, plain.bytes + 150};
+        }
+        std::string top = "C:\\Temp\\t";
+        if (setup == u"read-only") {
+            const QString ro = t + (wide ? "/wide/ro.txt" : "/sub/ro.txt");
+            writeBytes(ro, 5);
+            QFile::setPermissions(ro, QFileDevice::ReadOwner);
+            plain = {plain.files + 1, plain.folders, plain.bytes + 5};
+        } else if (setup == u"top link") {
+            QVERIFY(QFile::link(t, drive() + "/Temp/top"));
+            top = "C:\\Temp\\top";
+        }
+        const TreeCounts all{plain.files + 2, plain.folders, plain.bytes + links};
+        auto fs = scoped();
+        QCOMPARE(fs.measureTree(top, false), plain);
+        QCOMPARE(fs.measureTree(top, true), all);
+        const std::atomic<bool> stop{setup == u"stop"};
+        const TreeRemoval removal = fs.removeTreeCounted(top, &stop);
+        QCOMPARE(removal.gone, gone);
+        QCOMPARE(removal.removed, gone ? all : TreeCounts{});
+        QCOMPARE(QFileInfo::exists(t + "/a.bin"), setup == u"top link" || setup == u"stop");
+        if (setup == u"read-only" && wide)
+            QCOMPARE(QDir(t + "/wide").entryList(QDir::Files), QStringList{"ro.txt"});  // the others went
+        QVERIFY(QFile::exists(m_dir.path() + "/outside/keep.txt"));
+    }
+
     void scopeStopsAtItsRoot()
     {
         // A link inside the scope that points out of it does not widen the scope.
@@ -311,12 +370,15 @@ private slots:
     void folderSwappedForALinkMidRemoval_data()
     {
         QTest::addColumn<bool>("tree");
-        QTest::newRow("tree removal") << true;
-        QTest::newRow("file removal") << false;
+        QTest::addColumn<int>("files");  // in the folder; from 64 on a second thread queries them
+        QTest::newRow("tree removal") << true << 4;
+        QTest::newRow("tree removal of a wide folder") << true << 100;
+        QTest::newRow("file removal") << false << 4;
     }
     void folderSwappedForALinkMidRemoval()
     {
         QFETCH(bool, tree);
+        QFETCH(int, files);
         QTemporaryDir outside;
         QVERIFY(outside.isValid());
         const QString work = drive() + "/Temp/work";
@@ -326,7 +388,9 @@ private slots:
         QVERIFY(QFile::link(outside.path(), work + "/link"));
         if (::renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) != 0)
             QSKIP("this file system cannot exchange names");
-        const QStringList names{"a.txt", "b.txt", "c.txt", "d.txt"};
+        QStringList names;
+        for (int i = 0; i < files; ++i)
+            names << QStringLiteral("f%1.txt").arg(i);
         auto fs = scoped();
         int lost = 0;
         for (int round = 0; round < 300 && lost == 0; ++round) {

@@ -1,6 +1,7 @@
 #include "platform/linux/linux_file_system.h"
 
 #include "platform/linux/fd_reader.h"
+#include "platform/linux/folder_queries.h"
 #include "platform/winpath.h"
 
 #include <dirent.h>
@@ -8,9 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -98,19 +104,42 @@ int openFolderFromRoot(const std::string& root, const std::string& folder)
 }
 
 // A folder entry opened for listing, never through a link; only a plain folder of the same
-// file system (not a mount point, which stands for a junction) is accepted.
-DIR* openPlainFolderAt(int dirfd, const char* name)
+// file system (not a mount point, which stands for a junction) is accepted. With `walked`,
+// also only one not opened before, which it then joins. -1 otherwise.
+int openPlainFolderFd(int dirfd, const char* name, std::set<FileId>* walked = nullptr)
 {
     Fd fd(::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.ok())
-        return nullptr;
+        return -1;
     struct statx sx {};
     if (!statxAt(fd.get(), "", AT_EMPTY_PATH, sx) || typeOf(sx) != EntryType::Directory)
+        return -1;
+    if (walked && !walked->insert(idOf(sx)).second)
+        return -1;
+    return fd.release();
+}
+
+DIR* openPlainFolderAt(int dirfd, const char* name, std::set<FileId>* walked = nullptr)
+{
+    const int fd = openPlainFolderFd(dirfd, name, walked);
+    if (fd < 0)
         return nullptr;
-    DIR* d = ::fdopendir(fd.get());
-    if (d)
-        fd.release();
+    DIR* d = ::fdopendir(fd);
+    if (!d)
+        ::close(fd);
     return d;
+}
+
+// The dirent type a mode stands for.
+unsigned char direntType(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return DT_DIR;
+    if (S_ISREG(mode))
+        return DT_REG;
+    if (S_ISLNK(mode))
+        return DT_LNK;
+    return DT_UNKNOWN;
 }
 
 }  // namespace
@@ -267,61 +296,185 @@ Status LinuxFileSystem::removeFile(const std::string& path)
     return okStatus();
 }
 
-void LinuxFileSystem::removeTree(const std::string& path)
+void LinuxFileSystem::removeTree(const std::string& path) { (void)removeTreeCounted(path, nullptr); }
+
+TreeRemoval LinuxFileSystem::removeTreeCounted(const std::string& path, const std::atomic<bool>* stop)
 {
+    TreeRemoval out;
     if (!refuseNul({path}).ok())
-        return;
+        return out;
     const auto top = resolve(path);
     if (!top)
-        return;
+        return out;
     const auto placed = m_scope.place(*top);
     if (!placed)
-        return;
+        return out;
     const Fd parent(openFolderFromRoot(m_scope.root(), placed->folder));
     if (!parent.ok())
-        return;
-    // A link, a junction or a file at the top stays.
-    DIR* topDir = openPlainFolderAt(parent.get(), placed->name.c_str());
-    if (!topDir)
-        return;
+        return out;
+    // A link, a junction or a file at the top stays. A folder reached twice is neither
+    // entered again nor removed.
+    std::set<FileId> walked;
+    const int topFd = openPlainFolderFd(parent.get(), placed->name.c_str(), &walked);
+    if (topFd < 0)
+        return out;
 
     // Bottom-up by descriptors: each folder is opened relative to its parent's descriptor
     // without following links, its entries are removed relative to its own descriptor, and it
     // is removed from its parent once emptied. A folder exchanged for a link meanwhile is
-    // therefore never entered, and nothing outside the tree can be reached.
+    // therefore never entered, and nothing outside the tree can be reached. What is counted
+    // is what went, one query per entry that is not a folder (its mode and size).
     struct Frame {
-        DIR* dir;
+        Fd fd;
         std::string name;  // in the folder of the frame below
+        FolderListing listing;
+        std::size_t next = 0;
+        std::unique_ptr<QueryWorker::Job> job;  // declared after what it reads
+
+        Frame(int folder, std::string folderName) : fd(folder), name(std::move(folderName)) {}
+        bool query(std::size_t i, EntryState& out)
+        {
+            return job ? job->get(i, out) : queryEntry(fd.get(), listing.name(i), out);
+        }
     };
-    std::vector<Frame> stack{{topDir, placed->name}};
+    std::deque<Frame> stack;  // a deque keeps each frame in place while the worker reads it
+    std::optional<QueryWorker> worker;  // started once a folder holds enough to query
+    // Reads the new top frame's listing and hands its queries to the worker; false when the
+    // folder cannot be listed.
+    auto start = [&]() {
+        Frame& frame = stack.back();
+        if (!frame.listing.read(frame.fd.get()))
+            return false;
+        const auto queries = std::count_if(frame.listing.items.begin(), frame.listing.items.end(),
+                                           [](const FolderListing::Item& item) { return item.type != DT_DIR; });
+        if (worker || static_cast<std::size_t>(queries) >= QueryWorker::kWorthIt) {
+            if (!worker)
+                worker.emplace();
+            frame.job = std::make_unique<QueryWorker::Job>(frame.fd.get(), frame.listing);
+            worker->workOn(frame.job.get());
+        }
+        return true;
+    };
+    // Drops the top frame once the worker has let go of it, and sends the worker back to the
+    // folder below.
+    auto finish = [&]() {
+        if (worker && stack.back().job)
+            worker->release(stack.back().job.get());
+        stack.pop_back();
+        if (worker && !stack.empty())
+            worker->workOn(stack.back().job.get());
+    };
+    stack.emplace_back(topFd, placed->name);
+    if (!start()) {
+        finish();
+        return out;
+    }
+    TreeCounts counted;
     while (!stack.empty()) {
-        DIR* dir = stack.back().dir;
-        const dirent* e = ::readdir(dir);
-        if (!e) {
-            const std::string name = std::move(stack.back().name);
-            ::closedir(dir);
-            stack.pop_back();
-            const int base = stack.empty() ? parent.get() : ::dirfd(stack.back().dir);
-            ::unlinkat(base, name.c_str(), AT_REMOVEDIR);  // fails, and is passed over, while anything is left
+        if (stop && stop->load())
+            break;
+        Frame& frame = stack.back();
+        if (frame.next == frame.listing.items.size()) {
+            const std::string name = std::move(frame.name);
+            finish();
+            const int base = stack.empty() ? parent.get() : stack.back().fd.get();
+            // Fails, and is passed over, while anything is left.
+            if (::unlinkat(base, name.c_str(), AT_REMOVEDIR) == 0) {
+                if (stack.empty())
+                    out.gone = true;
+                else
+                    ++counted.folders;
+            }
             continue;
         }
-        const std::string name = e->d_name;
-        if (!winpath::isComponent(name))
-            continue;  // never listed, so never removed either
-        const int fd = ::dirfd(dir);
-        struct statx sx {};
-        if (!statxAt(fd, name.c_str(), AT_SYMLINK_NOFOLLOW, sx))
+        const std::size_t at = frame.next++;
+        const char* name = frame.listing.name(at);
+        EntryState entry;
+        bool folder = frame.listing.items[at].type == DT_DIR;
+        if (!folder) {
+            if (!frame.query(at, entry))
+                continue;
+            folder = S_ISDIR(entry.mode);  // the type was unknown, or a folder took the name since
+        }
+        if (folder) {
+            const int sub = openPlainFolderFd(frame.fd.get(), name, &walked);  // a junction is never entered
+            if (sub < 0)
+                continue;
+            stack.emplace_back(sub, name);  // `frame` is not used past this point
+            if (!start())
+                finish();
             continue;
-        const EntryType type = typeOf(sx);
-        if (type == EntryType::Directory) {
-            if (DIR* sub = openPlainFolderAt(fd, name.c_str()))
-                stack.push_back({sub, name});
-        } else if (type == EntryType::Junction) {
-            // Never entered; a mount point cannot be removed from here either.
-        } else if (!readOnly(sx.stx_mode)) {
-            ::unlinkat(fd, name.c_str(), 0);  // a link is removed itself; a folder put here meanwhile is refused
+        }
+        if (readOnly(entry.mode))
+            continue;
+        if (::unlinkat(frame.fd.get(), name, 0) == 0 && (S_ISREG(entry.mode) || S_ISLNK(entry.mode))) {
+            ++counted.files;  // a link is removed itself, with its own size
+            counted.bytes += entry.size;
         }
     }
+    while (!stack.empty())
+        finish();
+    if (out.gone)
+        out.removed = counted;
+    return out;
+}
+
+TreeCounts LinuxFileSystem::measureTree(const std::string& dir, bool countLinks, const std::atomic<bool>* stop) const
+{
+    TreeCounts out;
+    if (!refuseNul({dir}).ok())
+        return out;
+    const auto host = resolve(dir);
+    if (!host)
+        return out;
+    // The start folder is taken as it resolves, links and junctions followed; below it the
+    // walk goes by descriptors and never follows one. The listing's types spare a query for
+    // every entry but regular files (their size) and folders (opened anyway).
+    DIR* top = ::opendir(host->c_str());
+    if (!top)
+        return out;
+    std::set<FileId> walked;
+    struct statx sx {};
+    if (statxAt(::dirfd(top), "", AT_EMPTY_PATH, sx))
+        walked.insert(idOf(sx));
+    std::vector<DIR*> stack{top};
+    while (!stack.empty()) {
+        if (stop && stop->load())
+            break;
+        DIR* d = stack.back();
+        const dirent* e = ::readdir(d);
+        if (!e) {
+            ::closedir(d);
+            stack.pop_back();
+            continue;
+        }
+        if (!winpath::isComponent(e->d_name))
+            continue;
+        const int fd = ::dirfd(d);
+        unsigned char type = e->d_type;
+        bool queried = false;
+        if (type == DT_UNKNOWN) {
+            if (!statxAt(fd, e->d_name, AT_SYMLINK_NOFOLLOW, sx))
+                continue;
+            type = direntType(sx.stx_mode);
+            queried = true;
+        }
+        if (type == DT_DIR) {
+            ++out.folders;  // a junction too, which is never entered; a folder seen before is not entered again
+            if (DIR* sub = openPlainFolderAt(fd, e->d_name, &walked))
+                stack.push_back(sub);
+        } else if (type == DT_REG || (type == DT_LNK && countLinks)) {
+            if (!queried && !statxAt(fd, e->d_name, AT_SYMLINK_NOFOLLOW, sx))
+                continue;
+            if (S_ISREG(sx.stx_mode) || (countLinks && S_ISLNK(sx.stx_mode))) {
+                ++out.files;
+                out.bytes += sx.stx_size;
+            }
+        }
+    }
+    for (DIR* d : stack)
+        ::closedir(d);
+    return out;
 }
 
 Result<std::string> LinuxFileSystem::readFile(const std::string& path) const

@@ -30,6 +30,9 @@ public:
     Result<std::uint64_t> fileSize(const std::string& path) const override;
     Status removeFile(const std::string& path) override;
     void removeTree(const std::string& path) override;
+    TreeCounts measureTree(const std::string& dir, bool countLinks,
+                           const std::atomic<bool>* stop = nullptr) const override;
+    TreeRemoval removeTreeCounted(const std::string& path, const std::atomic<bool>* stop = nullptr) override;
     Result<std::string> readFile(const std::string& path) const override;
     std::string toHost(const std::string& path) const override;
     std::string fromHost(const std::string& hostPath) const override;
