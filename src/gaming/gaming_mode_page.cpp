@@ -764,7 +764,6 @@ GamingModePage::ActionResult GamingModePage::_close_apps()
         closed.push_back(Json{{"exe", exe}, {"cmdline", cmdline}, {"name", str(name)}});
         if (!save_closed()) {
             closed.erase(closed.end() - 1);
-            (*record)["closed_apps"] = closed;
             break;
         }
         if (!(*handle)->terminate()) {
