@@ -839,6 +839,8 @@ void GamingModePage::_tick()
         // The pid and the class to put back reach the disk before the raise, so a crash right
         // after it still leaves what to undo.
         (*record)["priority_pid"] = pid;
+        (*record)["priority_created"] = *game.createTime;  // known: isListedProcess refuses otherwise
+        (*record)["priority_name"] = game.name.value_or(std::string());
         actions()["priority"] = Json{{"applied", false}, {"original", *previous}};
         std::optional<QString> failure;
         if (!_save())
@@ -846,7 +848,8 @@ void GamingModePage::_tick()
         else if (const auto raised = (*handle)->setPriorityClass(platform::priority::AboveNormal); !raised)
             failure = error_text(raised.error());
         if (failure) {
-            record->erase("priority_pid");
+            for (const char* key : {"priority_pid", "priority_created", "priority_name"})
+                record->erase(key);
             _result(QStringLiteral("priority"), false, *failure);
             return;
         }
@@ -924,9 +927,12 @@ void GamingModePage::_restore_record()
     };
     const std::string target = str(record_text("target"));
 
-    // Priority: only on the very process that was raised, still running the game.
+    // Priority: only on the very process that was raised (its pid, creation time and name),
+    // still running the game. A record without the creation time names no process surely.
     if (const Json e = entry("priority"); is_applied(e) || is_provisional(e)) {
         const auto pid_it = record->find("priority_pid");
+        const Json created = record->value("priority_created", Json());
+        const Json name = record->value("priority_name", Json());
         const Json original = e.value("original", Json(platform::priority::Normal));
         const bool valid_pid = pid_it != record->end() && pid_it->is_number_unsigned()
             && pid_it->get<std::uint64_t>() > 0 && pid_it->get<std::uint64_t>() <= 0xFFFFFFFFu;
@@ -937,7 +943,10 @@ void GamingModePage::_restore_record()
             auto handle = p->processes->open(pid);
             const auto exe = p->processes->exePath(pid);
             const std::string cwd = p->env->currentDirectory();
-            if (handle && exe
+            const auto listed = handle && created.is_number() && name.is_string()
+                ? platform::isListedProcess(*p->processes, **handle, created.get<double>(), name.get<std::string>())
+                : platform::Result<bool>(false);
+            if (handle && listed && *listed && exe
                 && wp::comparisonKey(wp::absolute(*exe, cwd)) == wp::comparisonKey(wp::absolute(target, cwd))
                 && wanted("priority", e, [&handle] {
                        return (*handle)->priorityClass().value_or(0) == platform::priority::AboveNormal;

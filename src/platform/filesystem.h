@@ -69,8 +69,10 @@ public:
     // followed): regular files with their own sizes, folders (a junction counts as one and is
     // not entered). Links count only with `countLinks`, each as a file of its own size, which
     // is what removing them frees. Any other entry, and whatever cannot be read, counts for
-    // nothing; a folder reached twice (same file id) is walked once. Ends early, with what
-    // was counted so far, once `stop` is set. This default walks the listings.
+    // nothing. A folder that shows up inside itself (the file id of a folder the walk is in)
+    // is counted but not entered again; any other folder is walked, whatever id it carries,
+    // since a removed folder's id can pass to a new one. Ends early, with what was counted
+    // so far, once `stop` is set. This default walks the listings.
     virtual TreeCounts measureTree(const std::string& dir, bool countLinks,
                                    const std::atomic<bool>* stop = nullptr) const;
     // removeTree, and whether `path` itself went; when it did, what went with it: the regular

@@ -35,11 +35,14 @@ Result<std::string> FileSystem::resolvedPath(const std::string& path) const
 Result<bool> isListedProcess(const ProcessTable& table, const ProcessHandle& handle,
                              const std::optional<double>& listedCreateTime, const std::string& listedName)
 {
-    if (listedCreateTime) {
-        const auto created = handle.createTime();
-        if (!created || std::abs(*created - *listedCreateTime) > 1e-6)
-            return false;
-    }
+    // Without a creation time in the listing, a later process that got the pid cannot be told
+    // from the one listed.
+    if (!listedCreateTime)
+        return Error::unavailable("the start time of process " + std::to_string(handle.pid())
+                                  + " is unknown, so it is left alone");
+    const auto created = handle.createTime();
+    if (!created || std::abs(*created - *listedCreateTime) > 1e-6)
+        return false;
     auto live = table.processName(handle.pid());
     if (!live)
         return live.error();

@@ -108,9 +108,10 @@ public:
 // Whether `handle`, opened on a pid taken from a listing, pins the very process listed there:
 // a reused pid shows another creation time, and since creation times are stamped in clock
 // ticks, a process that got the pid within the same tick shows another name. False when the
-// listing had a creation time and the handle has none or another one; the name is compared
-// with what a snapshot gives now. Fails as processName() does (NotFound once it has ended,
-// AccessDenied when refused).
+// handle has no creation time or another one; the name is compared with what a snapshot
+// gives now. Unavailable when the listing had no creation time: such a pid is never acted
+// on. Otherwise fails as processName() does (NotFound once it has ended, AccessDenied when
+// refused).
 Result<bool> isListedProcess(const ProcessTable& table, const ProcessHandle& handle,
                              const std::optional<double>& listedCreateTime, const std::string& listedName);
 

@@ -102,6 +102,19 @@ class TestGamingSession : public QObject {
 
     void writeRecord(const Json& record) { QVERIFY(GamingSessionStore().save(record)); }
 
+    // The game as it runs once started: pid 50000, listed with its name and creation time.
+    static constexpr double kGameStarted = 1700000100.0;
+    static FakeProcess runningGame(std::uint32_t priorityClass = priority::Normal)
+    {
+        FakeProcess game;
+        game.info.pid = 50000;
+        game.info.name = "nebula.exe";
+        game.info.exe = kGame;
+        game.info.createTime = kGameStarted;
+        game.priorityClass = priorityClass;
+        return game;
+    }
+
     // Every command run so far, each as one line.
     QStringList ranCommands() const
     {
@@ -123,6 +136,8 @@ class TestGamingSession : public QObject {
                          {"state", "preparing"},
                          {"target", kGame},
                          {"priority_pid", 50000},
+                         {"priority_created", kGameStarted},
+                         {"priority_name", "nebula.exe"},
                          {"actions", actions},
                          {"closed_apps", closedApps}});
         auto page = makePage(boost);
@@ -154,6 +169,7 @@ private slots:
         spotify.info.name = "Spotify.exe";
         spotify.info.exe = kSpotify;
         spotify.info.cmdline = std::vector<std::string>{kSpotify, "--autostart", "--minimized"};
+        spotify.info.createTime = 1699990000.0;
         m_fakes->processes().add(spotify);
         m_scope = std::make_unique<ScopedPlatform>(m_fakes->build());
         m_on_disk.clear();
@@ -208,10 +224,8 @@ private slots:
         QVERIFY(page->active_details->text().startsWith(QStringLiteral("✓ Piano High Performance attivo.\n✓ ")));
 
         // The game appears (case and slashes differ) and is raised once.
-        FakeProcess game;
-        game.info.pid = 50000;
+        FakeProcess game = runningGame();
         game.info.exe = "c:/games/nebula/NEBULA.exe";
-        game.priorityClass = priority::Normal;
         fakes().processes().add(game);
         page->_tick();
         QCOMPARE(fakes().processes().find(50000)->priorityClass, priority::AboveNormal);
@@ -352,11 +366,7 @@ private slots:
         QFETCH(uint, gamePriority);
         fakes().files().addFileOfSize("C:\\Apps\\OneDrive.exe", 10);
         fakes().files().addFileOfSize("C:\\Windows\\cmd.exe", 10);
-        FakeProcess game;  // still running, raised
-        game.info.pid = 50000;
-        game.info.exe = kGame;
-        game.priorityClass = priority::AboveNormal;
-        fakes().processes().add(game);
+        fakes().processes().add(runningGame(priority::AboveNormal));  // still running, raised
         BoostPage boost;
         const auto page =
             restoreLeftRecord(boost, Json::parse(actions.toStdString()), Json::parse(closedApps.toStdString()));
@@ -424,11 +434,7 @@ private slots:
         QFETCH(QByteArray, original);
         QFETCH(QString, before);
         QFETCH(QStringList, commands);
-        FakeProcess game;
-        game.info.pid = 50000;
-        game.info.exe = kGame;
-        game.priorityClass = name == u"priority" ? before.toUInt() : priority::Normal;
-        fakes().processes().add(game);
+        fakes().processes().add(runningGame(name == u"priority" ? before.toUInt() : priority::Normal));
         if (name == u"cpu")
             m_plan = before.toStdString();
         if (name == u"network")
@@ -583,10 +589,7 @@ private slots:
         page->_games_found({GameEntry{"Other", "C:\\Games\\Other\\other.exe", "Steam", ""}});
         QCOMPARE(page->target_exe, QString::fromStdString(kGame));
         QCOMPARE(page->selected_game.name, QStringLiteral("nebula"));
-        FakeProcess game;
-        game.info.pid = 50000;
-        game.info.exe = kGame;
-        fakes().processes().add(game);
+        fakes().processes().add(runningGame());
         page->_tick();
         QCOMPARE(fakes().processes().find(50000)->priorityClass, priority::AboveNormal);
         page->end_btn->click();
@@ -600,11 +603,12 @@ private slots:
     {
         QTest::addColumn<QString>("step");  // "apps" or "priority"
         QTest::addColumn<QString>("successor");  // gets the pid just before it is opened; empty: none
-        QTest::addColumn<double>("later");  // its creation time after the listed one's
+        QTest::addColumn<double>("later");  // its creation time after the listed one's; NaN: listed without one
         for (const char* step : {"apps", "priority"}) {
             QTest::addRow("%s: the listed process", step) << step << "" << 0.0;
             QTest::addRow("%s: a later process of the same name", step) << step << "same" << 0.5;
             QTest::addRow("%s: another process in the same tick", step) << step << "notepad.exe" << 0.0;
+            QTest::addRow("%s: listed without a creation time", step) << step << "" << qQNaN();
         }
     }
     void pidPassedOnBeforeItsAct()
@@ -614,8 +618,10 @@ private slots:
         QFETCH(double, later);
         const bool apps = step == u"apps";
         const Pid pid = apps ? 300 : 50000;
+        const bool timed = !qIsNaN(later);
         const double created = 1699999000.0;
-        fakes().processes().update(300, [&](FakeProcess& p) { p.info.createTime = created; });
+        const std::optional<double> listedTime = timed ? std::optional(created) : std::nullopt;
+        fakes().processes().update(300, [&](FakeProcess& p) { p.info.createTime = listedTime; });
         BoostPage boost;
         auto page = makePage(boost);
         chooseGame(*page);
@@ -623,7 +629,7 @@ private slots:
         game.info.pid = 50000;
         game.info.name = "nebula.exe";
         game.info.exe = kGame;
-        game.info.createTime = created;
+        game.info.createTime = listedTime;
         if (!apps)
             page->start_btn->click();
         const FakeProcess listed = apps ? *fakes().processes().find(300) : game;
@@ -642,7 +648,7 @@ private slots:
         else
             page->_tick();
         QVERIFY(page->is_active());
-        const bool acted = successor.isEmpty();
+        const bool acted = successor.isEmpty() && timed;
         const Json record = read_json_file(sessionFile()).value();
         QStringList calls;
         for (const auto& call : fakes().processes().calls())
@@ -660,23 +666,40 @@ private slots:
         }
     }
 
+    // The restore lowers the priority only of the very process it raised: pid, creation time
+    // and name as the record holds them.
+    void priorityPutBackOnlyOnTheGame_data()
+    {
+        QTest::addColumn<QString>("record");  // what the record says of the raised process
+        QTest::addColumn<uint>("after");
+        QTest::newRow("the raised game") << "game" << uint(priority::Idle);
+        QTest::newRow("the pid now runs something else") << "other" << uint(priority::High);
+        QTest::newRow("a later run of the game got the pid") << "later" << uint(priority::High);
+        QTest::newRow("no creation time recorded") << "untimed" << uint(priority::High);
+    }
     void priorityPutBackOnlyOnTheGame()
     {
-        // The raised pid now runs something else: its priority is left alone.
-        FakeProcess other;
-        other.info.pid = 777;
-        other.info.exe = "C:\\Windows\\notepad.exe";
-        other.priorityClass = priority::High;
-        fakes().processes().add(other);
-        writeRecord(
-            Json{{"state", "active"},
-                 {"target", kGame},
-                 {"priority_pid", 777},
-                 {"actions", {{"priority", {{"applied", true}, {"message", ""}, {"original", priority::Idle}}}}}});
+        QFETCH(QString, record);
+        QFETCH(uint, after);
+        FakeProcess running = runningGame(priority::High);
+        if (record == u"other") {
+            running.info.name = "notepad.exe";
+            running.info.exe = "C:\\Windows\\notepad.exe";
+        }
+        fakes().processes().add(running);
+        Json left{{"state", "active"},
+                  {"target", kGame},
+                  {"priority_pid", 50000},
+                  {"priority_created", record == u"later" ? kGameStarted - 60 : kGameStarted},
+                  {"priority_name", "nebula.exe"},
+                  {"actions", {{"priority", {{"applied", true}, {"message", ""}, {"original", priority::Idle}}}}}};
+        if (record == u"untimed")
+            left.erase("priority_created");
+        writeRecord(left);
         BoostPage boost;
         auto page = makePage(boost);
         page->shutdown();
-        QCOMPARE(fakes().processes().find(777)->priorityClass, priority::High);
+        QCOMPARE(uint(fakes().processes().find(50000)->priorityClass), after);
         QVERIFY(!QFile::exists(sessionFile()));
     }
 };

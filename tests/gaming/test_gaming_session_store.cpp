@@ -10,8 +10,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -116,12 +119,15 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("ageSeconds");
         QTest::addColumn<bool>("removed");
-        // Beyond the largest pid Linux hands out: that writer cannot be running.
-        const QString gone = QStringLiteral("zaruza_gaming_session.tmp.4194305.Ab12Cd");
+        // A pid that runs nothing here: a writer in another pid namespace (a container sharing
+        // the folder) shows one, so it says nothing of whether the writer still writes.
+        const QString elsewhere = QStringLiteral("zaruza_gaming_session.tmp.4194305.Ab12Cd");
         const QString live = QStringLiteral("zaruza_gaming_session.tmp.%1.Ab12Cd").arg(::getpid());
-        QTest::newRow("its writer was killed") << gone << 0 << true;
-        QTest::newRow("its writer is still writing") << live << 0 << false;
-        QTest::newRow("an hour old: its pid was reused") << live << 3700 << true;
+        QTest::newRow("a young file of a pid that runs nothing here") << elsewhere << 0 << false;
+        QTest::newRow("a young file of a running pid") << live << 0 << false;
+        QTest::newRow("a file written to 59 minutes ago") << elsewhere << 3540 << false;
+        QTest::newRow("an hour old, its pid gone") << elsewhere << 3700 << true;
+        QTest::newRow("an hour old, its pid running (reused)") << live << 3700 << true;
         QTest::newRow("not a temporary file of a save")
             << QStringLiteral("zaruza_gaming_session.tmp.notes") << 9000 << false;
     }
@@ -275,6 +281,74 @@ private slots:
         QVERIFY(!second.locked_elsewhere());
         QCOMPARE(second.lock(), GamingSessionStore::Lock::Taken);
         QCOMPARE(first.lock(), GamingSessionStore::Lock::HeldElsewhere);
+    }
+
+    // A copy of the program that may read the lock file but not write it (another user's, or
+    // in a read-only folder) still sees the lock another copy holds.
+    void lockSeenByACopyThatCannotWriteTheLockFile()
+    {
+        GamingSessionStore holder;
+        QCOMPARE(holder.lock(), GamingSessionStore::Lock::Taken);
+        const QByteArray lockFile = QFile::encodeName(holder.lock_path());
+        const QByteArray folder = QFile::encodeName(m_dir.path());
+        const bool root = ::geteuid() == 0;  // root writes whatever the mode: the probe runs as nobody
+        QCOMPARE(::chmod(root ? folder.constData() : lockFile.constData(), root ? 0755 : 0444), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(3);
+            if (::open(lockFile.constData(), O_RDWR) >= 0 || errno != EACCES)
+                ::_exit(3);
+            GamingSessionStore probe;
+            ::_exit(probe.locked_elsewhere() && probe.lock() == GamingSessionStore::Lock::HeldElsewhere ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        ::chmod(folder.constData(), 0700);
+        ::chmod(lockFile.constData(), 0644);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3)
+            QSKIP("the probe could not be denied write access to the lock file");
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // A new file gets the usual mode less the umask; a file replaced keeps the mode it had.
+    void fileModes_data()
+    {
+        QTest::addColumn<QString>("file");  // "record" or "settings"
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("before");  // the mode of the file replaced; -1: none there
+        QTest::addColumn<int>("after");
+        for (const char* file : {"record", "settings"}) {
+            QTest::addRow("%s: new, umask 022", file) << file << 022 << -1 << 0644;
+            QTest::addRow("%s: new, umask 077", file) << file << 077 << -1 << 0600;
+            QTest::addRow("%s: a 0600 file replaced, umask 022", file) << file << 022 << 0600 << 0600;
+            QTest::addRow("%s: a 0644 file replaced, umask 077", file) << file << 077 << 0644 << 0644;
+        }
+    }
+    void fileModes()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, mask);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        const GamingSessionStore store;
+        const QString target = file == u"record" ? store.path : settings_path();
+        QFile::remove(target);
+        if (before >= 0) {
+            writeBytes(target, "{}");
+            QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(before)), 0);
+        }
+        const mode_t saved = ::umask(mode_t(mask));
+        const bool saved_ok = file == u"record" ? store.save(Json{{"state", "active"}}).ok
+                                                : save_settings(DEFAULT_SETTINGS()).ok;
+        ::umask(saved);
+        QVERIFY(saved_ok);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), after);
+        QFile::remove(target);
     }
 
     void clearDeletesOnlyTheSessionFile()

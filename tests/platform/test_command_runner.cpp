@@ -208,7 +208,9 @@ private slots:
         QFETCH(QByteArray, stream);
         QFETCH(qulonglong, cap);
         QVERIFY(setStandInBehaviour(bin(), "powershell", "endless=" + stream + "\n"));
-        CommandSpec spec{"powershell", {"-NoProfile", "-Command", "x"}, 3000ms};
+        // A deadline far beyond what the cut takes even on a sanitizer build, which runs many
+        // times slower: a run that ends well before it was cut.
+        CommandSpec spec{"powershell", {"-NoProfile", "-Command", "x"}, 60000ms};
         if (cap)
             spec.maxOutputBytes = cap;
         struct rusage before {};
@@ -223,7 +225,7 @@ private slots:
         QCOMPARE(run.error().osCode, std::int64_t(EFBIG));
         QVERIFY2(QString::fromStdString(run.error().message).contains("output of powershell was too large"),
                  run.error().message.c_str());
-        QVERIFY(t.elapsed() < 2500);  // ended at the cap, not at the deadline
+        QVERIFY(t.elapsed() < 30000);  // ended at the cap, not at the deadline
         QVERIFY(after.ru_maxrss - before.ru_maxrss < 64 * 1024);  // kilobytes
     }
 

@@ -70,6 +70,35 @@ std::optional<DirEntry> entry(const std::vector<DirEntry>& list, const std::stri
     return std::nullopt;
 }
 
+FileId idOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+}
+
+// A file system whose walks see the folders of `alike` under one id, as when a folder removed
+// mid-walk frees its inode number and a folder made meanwhile gets it.
+class RepeatedIds : public LinuxFileSystem {
+public:
+    RepeatedIds(const LinuxFileSystem& fs, std::vector<FileId> alike) : LinuxFileSystem(fs), m_alike(std::move(alike))
+    {
+    }
+
+protected:
+    FileId walkIdentity(const FileId& onDisk) const override
+    {
+        // The device of the file system: the volume part of an id is packed otherwise.
+        const auto it = std::find_if(m_alike.begin(), m_alike.end(),
+                                     [&](const FileId& id) { return id.index == onDisk.index; });
+        return it != m_alike.end() ? FileId{1, m_alike.front().index} : onDisk;
+    }
+
+private:
+    std::vector<FileId> m_alike;
+};
+
 }  // namespace
 
 class TestLinuxFiles : public QObject {
@@ -316,6 +345,76 @@ private slots:
         if (setup == u"read-only" && wide)
             QCOMPARE(QDir(t + "/wide").entryList(QDir::Files), QStringList{"ro.txt"});  // the others went
         QVERIFY(QFile::exists(m_dir.path() + "/outside/keep.txt"));
+    }
+
+    // The removal's second thread queries a wide folder ahead while the removal goes in and out
+    // of its sub-folders; each return hands the folder back to the thread. Run under
+    // ThreadSanitizer too: every entry's state is written once, by one thread.
+    void wideFoldersWithSubFolders_data()
+    {
+        QTest::addColumn<int>("files");  // in the top folder
+        QTest::addColumn<int>("subFolders");
+        QTest::addColumn<int>("filesBelow");  // in each sub-folder
+        QTest::newRow("a wide folder of narrow sub-folders") << 400 << 20 << 3;
+        QTest::newRow("a wide folder of wide sub-folders") << 200 << 6 << 100;
+        QTest::newRow("a narrow folder of wide sub-folders") << 5 << 4 << 150;
+    }
+    void wideFoldersWithSubFolders()
+    {
+        QFETCH(int, files);
+        QFETCH(int, subFolders);
+        QFETCH(int, filesBelow);
+        const QString t = drive() + "/Temp/t";
+        auto fs = scoped();
+        for (int round = 0; round < 8; ++round) {
+            std::uint64_t bytes = 0;
+            for (int i = 0; i < files; ++i) {
+                writeBytes(t + "/f" + QString::number(i), i % 7);
+                bytes += i % 7;
+            }
+            for (int d = 0; d < subFolders; ++d) {
+                for (int i = 0; i < filesBelow; ++i) {
+                    writeBytes(t + QStringLiteral("/d%1/g%2").arg(d).arg(i), 3);
+                    bytes += 3;
+                }
+            }
+            const TreeCounts tree{std::uint64_t(files + subFolders * filesBelow), std::uint64_t(subFolders), bytes};
+            QCOMPARE(fs.measureTree("C:\\Temp\\t", true), tree);
+            const TreeRemoval removal = fs.removeTreeCounted("C:\\Temp\\t");
+            QVERIFY(removal.gone);
+            QCOMPARE(removal.removed, tree);
+            QVERIFY(!QFileInfo::exists(t));
+        }
+    }
+
+    // Only a folder the walk is inside closes a loop. Another folder with a repeated id (a
+    // freed inode number passed on) is walked, removed and counted like any other.
+    void foldersWithRepeatedIds_data()
+    {
+        QTest::addColumn<QString>("alike");  // the folder whose id t/b/c shows
+        QTest::addColumn<bool>("entered");  // whether c is walked
+        QTest::newRow("a sibling's, removed before or after it") << "a" << true;
+        QTest::newRow("the top folder's, which c lies in") << "" << false;
+        QTest::newRow("its parent's") << "b" << false;
+    }
+    void foldersWithRepeatedIds()
+    {
+        QFETCH(QString, alike);
+        QFETCH(bool, entered);
+        const QString t = drive() + "/Temp/t";
+        writeBytes(t + "/a/f1", 10);
+        writeBytes(t + "/b/c/f2", 20);
+        const QString other = alike.isEmpty() ? t : t + "/" + alike;
+        const RepeatedIds fs(scoped(), {idOf(other), idOf(t + "/b/c")});
+        const TreeCounts all{2, 3, 30};
+        const TreeCounts beside{1, 3, 10};  // c counted as a folder, not entered
+        QCOMPARE(fs.measureTree("C:\\Temp\\t", false), entered ? all : beside);
+        RepeatedIds removing = fs;
+        const TreeRemoval removal = removing.removeTreeCounted("C:\\Temp\\t");
+        QCOMPARE(removal.gone, entered);
+        QCOMPARE(removal.removed, entered ? all : TreeCounts{});
+        QCOMPARE(QFileInfo::exists(t + "/b/c/f2"), !entered);
+        QVERIFY(!QFileInfo::exists(t + "/a"));
     }
 
     void scopeStopsAtItsRoot()

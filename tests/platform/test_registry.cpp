@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -213,12 +214,19 @@ private slots:
         FileRegistry after(path);
         QCOMPARE(QString::fromStdString(after.query(Hive::CurrentUser, "Software\\T", "round")->text), QString("0"));
         QCOMPARE(after.query(Hive::CurrentUser, "Software\\T", "bulk").kind(), ErrorKind::NotFound);
-        // The torn temporary file left behind disturbs neither reading nor the next write.
-        QVERIFY(!QDir(m_dir.path()).entryList({QString("registry-%1.tmp.*").arg(m_n)}, QDir::Files).isEmpty());
+        // The torn temporary file left behind disturbs neither reading nor the next write; it
+        // goes once nothing was written to it for an hour (until then its writer may be one
+        // this process cannot see).
+        const QStringList torn = QDir(m_dir.path()).entryList({QString("registry-%1.tmp.*").arg(m_n)}, QDir::Files);
+        QCOMPARE(torn.size(), 1);
         QVERIFY(after.setString(Hive::CurrentUser, "Software\\T", "round", "1").ok());
+        QCOMPARE(QDir(m_dir.path()).entryList({QString("registry-%1.tmp.*").arg(m_n)}, QDir::Files), torn);
+        const struct timeval hourAgo[2] = {{::time(nullptr) - 3700, 0}, {::time(nullptr) - 3700, 0}};
+        QCOMPARE(::utimes(QFile::encodeName(m_dir.filePath(torn[0])).constData(), hourAgo), 0);
+        QVERIFY(after.setString(Hive::CurrentUser, "Software\\T", "round", "2").ok());
         QVERIFY(QDir(m_dir.path()).entryList({QString("registry-%1.tmp.*").arg(m_n)}, QDir::Files).isEmpty());
         QCOMPARE(QString::fromStdString(FileRegistry(path).query(Hive::CurrentUser, "Software\\T", "round")->text),
-                 QString("1"));
+                 QString("2"));
     }
 
     void nulInANameIsRefused()

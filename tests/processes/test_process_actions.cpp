@@ -135,6 +135,9 @@ private slots:
         QTest::newRow("renamed") << "rename" << QList<int>{31}
                                  << "Unable to open the file location: process 31 is no longer the listed process"
                                  << "";
+        QTest::newRow("listed without a creation time")
+            << "untimed" << QList<int>{31}
+            << "Unable to open the file location: the start time of process 31 is unknown, so it is left alone" << "";
     }
 
     void open_location()
@@ -144,7 +147,10 @@ private slots:
         QFETCH(QString, status);
         QFETCH(QString, path);
         add(30, "notepad.exe", "C:\\Windows\\notepad.exe");
-        add(31, "tool.exe", "C:\\Program Files\\My Tool\\tool.exe");
+        add(31, "tool.exe", "C:\\Program Files\\My Tool\\tool.exe", [&](FakeProcess& p) {
+            if (setup == u"untimed")
+                p.info.createTime.reset();
+        });
         add(32, "nopath.exe");
         add(60, "mygame.exe", "D:\\Games\\mygame.exe");
         auto w = shown_window();
@@ -194,6 +200,7 @@ private slots:
         QTest::newRow("pid replaced") << "reuse" << 0 << QStringList{"open 30"};
         QTest::newRow("pid replaced within one clock tick") << "same tick" << 0 << QStringList{"open 30"};
         QTest::newRow("name now protected") << "protected" << 0 << QStringList{"open 30"};
+        QTest::newRow("listed without a creation time") << "untimed" << 0 << QStringList{"open 30"};
         QTest::newRow("own pid") << "own" << 0 << QStringList{};
     }
 
@@ -207,6 +214,8 @@ private slots:
             p.survivesKill = setup == u"survive";
             p.denyAccess = setup == u"deny";
             p.vanishOnOpen = setup == u"vanish";
+            if (setup == u"untimed")
+                p.info.createTime.reset();
         });
         auto w = shown_window();
         QVERIFY(w);

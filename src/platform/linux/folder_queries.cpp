@@ -65,19 +65,21 @@ bool QueryWorker::Job::get(std::size_t i, EntryState& out)
 
 bool QueryWorker::Job::fill(const std::atomic<unsigned>& turn, unsigned mine)
 {
-    for (std::size_t i = m_reached.load(std::memory_order_relaxed); i < m_slots.size(); ++i) {
+    // The thread comes back to a folder once the removal leaves a sub-folder of it: it goes
+    // on from where it or the removal got to, never over a slot it has read already.
+    for (;;) {
+        const std::size_t i = std::max(m_filled, m_reached.load(std::memory_order_relaxed));
+        if (i >= m_slots.size())
+            return true;
         if (turn.load(std::memory_order_relaxed) != mine)
             return false;
-        i = std::max(i, m_reached.load(std::memory_order_relaxed));
-        if (i >= m_slots.size())
-            break;
+        m_filled = i + 1;
         if (m_listing.items[i].type == DT_DIR)
             continue;
         Slot& slot = m_slots[i];
         const bool read = queryEntry(m_fd, m_listing.name(i), slot.entry);
         slot.state.store(read ? kRead : kFailed, std::memory_order_release);
     }
-    return true;
 }
 
 QueryWorker::QueryWorker()

@@ -70,8 +70,11 @@ public:
 
         int m_fd;
         const FolderListing& m_listing;
+        // Each slot is written once, by the thread, and published through its state before
+        // the removal reads it.
         std::vector<Slot> m_slots;
-        std::atomic<std::size_t> m_reached{0};
+        std::atomic<std::size_t> m_reached{0};  // entries the removal has taken
+        std::size_t m_filled = 0;  // entries the thread has passed; the thread's own
     };
 
     QueryWorker();

@@ -16,7 +16,6 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -104,9 +103,9 @@ int openFolderFromRoot(const std::string& root, const std::string& folder)
 }
 
 // A folder entry opened for listing, never through a link; only a plain folder of the same
-// file system (not a mount point, which stands for a junction) is accepted. With `walked`,
-// also only one not opened before, which it then joins. -1 otherwise.
-int openPlainFolderFd(int dirfd, const char* name, std::set<FileId>* walked = nullptr)
+// file system (not a mount point, which stands for a junction) is accepted, and its id given
+// in `id`. -1 otherwise.
+int openPlainFolderFd(int dirfd, const char* name, FileId& id)
 {
     Fd fd(::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.ok())
@@ -114,20 +113,8 @@ int openPlainFolderFd(int dirfd, const char* name, std::set<FileId>* walked = nu
     struct statx sx {};
     if (!statxAt(fd.get(), "", AT_EMPTY_PATH, sx) || typeOf(sx) != EntryType::Directory)
         return -1;
-    if (walked && !walked->insert(idOf(sx)).second)
-        return -1;
+    id = idOf(sx);
     return fd.release();
-}
-
-DIR* openPlainFolderAt(int dirfd, const char* name, std::set<FileId>* walked = nullptr)
-{
-    const int fd = openPlainFolderFd(dirfd, name, walked);
-    if (fd < 0)
-        return nullptr;
-    DIR* d = ::fdopendir(fd);
-    if (!d)
-        ::close(fd);
-    return d;
 }
 
 // The dirent type a mode stands for.
@@ -312,10 +299,9 @@ TreeRemoval LinuxFileSystem::removeTreeCounted(const std::string& path, const st
     const Fd parent(openFolderFromRoot(m_scope.root(), placed->folder));
     if (!parent.ok())
         return out;
-    // A link, a junction or a file at the top stays. A folder reached twice is neither
-    // entered again nor removed.
-    std::set<FileId> walked;
-    const int topFd = openPlainFolderFd(parent.get(), placed->name.c_str(), &walked);
+    // A link, a junction or a file at the top stays.
+    FileId topId;
+    const int topFd = openPlainFolderFd(parent.get(), placed->name.c_str(), topId);
     if (topFd < 0)
         return out;
 
@@ -326,12 +312,16 @@ TreeRemoval LinuxFileSystem::removeTreeCounted(const std::string& path, const st
     // is what went, one query per entry that is not a folder (its mode and size).
     struct Frame {
         Fd fd;
+        FileId id;
         std::string name;  // in the folder of the frame below
         FolderListing listing;
         std::size_t next = 0;
         std::unique_ptr<QueryWorker::Job> job;  // declared after what it reads
 
-        Frame(int folder, std::string folderName) : fd(folder), name(std::move(folderName)) {}
+        Frame(int folder, FileId folderId, std::string folderName)
+            : fd(folder), id(folderId), name(std::move(folderName))
+        {
+        }
         bool query(std::size_t i, EntryState& out)
         {
             return job ? job->get(i, out) : queryEntry(fd.get(), listing.name(i), out);
@@ -364,7 +354,7 @@ TreeRemoval LinuxFileSystem::removeTreeCounted(const std::string& path, const st
         if (worker && !stack.empty())
             worker->workOn(stack.back().job.get());
     };
-    stack.emplace_back(topFd, placed->name);
+    stack.emplace_back(topFd, walkIdentity(topId), placed->name);
     if (!start()) {
         finish();
         return out;
@@ -397,10 +387,17 @@ TreeRemoval LinuxFileSystem::removeTreeCounted(const std::string& path, const st
             folder = S_ISDIR(entry.mode);  // the type was unknown, or a folder took the name since
         }
         if (folder) {
-            const int sub = openPlainFolderFd(frame.fd.get(), name, &walked);  // a junction is never entered
-            if (sub < 0)
+            FileId id;
+            Fd sub(openPlainFolderFd(frame.fd.get(), name, id));  // a junction is never entered
+            if (!sub.ok())
                 continue;
-            stack.emplace_back(sub, name);  // `frame` is not used past this point
+            // Only a folder the removal is inside already closes a loop. Any other may carry
+            // the number of one removed before it: a file system hands a freed inode number
+            // to the next file it makes.
+            id = walkIdentity(id);
+            if (std::any_of(stack.begin(), stack.end(), [&](const Frame& f) { return f.id == id; }))
+                continue;  // neither entered again nor removed
+            stack.emplace_back(sub.release(), id, name);  // `frame` is not used past this point
             if (!start())
                 finish();
             continue;
@@ -433,15 +430,18 @@ TreeCounts LinuxFileSystem::measureTree(const std::string& dir, bool countLinks,
     DIR* top = ::opendir(host->c_str());
     if (!top)
         return out;
-    std::set<FileId> walked;
+    // The folders the walk is inside, each with its id: only one of them closes a loop (see
+    // removeTreeCounted).
+    struct Open {
+        DIR* dir;
+        FileId id;
+    };
     struct statx sx {};
-    if (statxAt(::dirfd(top), "", AT_EMPTY_PATH, sx))
-        walked.insert(idOf(sx));
-    std::vector<DIR*> stack{top};
+    std::vector<Open> stack{{top, statxAt(::dirfd(top), "", AT_EMPTY_PATH, sx) ? walkIdentity(idOf(sx)) : FileId{}}};
     while (!stack.empty()) {
         if (stop && stop->load())
             break;
-        DIR* d = stack.back();
+        DIR* d = stack.back().dir;
         const dirent* e = ::readdir(d);
         if (!e) {
             ::closedir(d);
@@ -460,9 +460,19 @@ TreeCounts LinuxFileSystem::measureTree(const std::string& dir, bool countLinks,
             queried = true;
         }
         if (type == DT_DIR) {
-            ++out.folders;  // a junction too, which is never entered; a folder seen before is not entered again
-            if (DIR* sub = openPlainFolderAt(fd, e->d_name, &walked))
-                stack.push_back(sub);
+            ++out.folders;  // a junction too, which is never entered; nor is a folder the walk is inside
+            FileId id;
+            const int sub = openPlainFolderFd(fd, e->d_name, id);
+            if (sub < 0)
+                continue;
+            id = walkIdentity(id);
+            DIR* opened = std::none_of(stack.begin(), stack.end(), [&](const Open& o) { return o.id == id; })
+                ? ::fdopendir(sub)
+                : nullptr;
+            if (opened)
+                stack.push_back({opened, id});
+            else
+                ::close(sub);
         } else if (type == DT_REG || (type == DT_LNK && countLinks)) {
             if (!queried && !statxAt(fd, e->d_name, AT_SYMLINK_NOFOLLOW, sx))
                 continue;
@@ -472,8 +482,8 @@ TreeCounts LinuxFileSystem::measureTree(const std::string& dir, bool countLinks,
             }
         }
     }
-    for (DIR* d : stack)
-        ::closedir(d);
+    for (const Open& o : stack)
+        ::closedir(o.dir);
     return out;
 }
 

@@ -38,6 +38,12 @@ public:
     std::string fromHost(const std::string& hostPath) const override;
     Result<std::string> resolvedPath(const std::string& path) const override;
 
+protected:
+    // The id a tree walk goes by for the folder the system reports as `onDisk`; a walk never
+    // enters a folder with the id of one it is inside already. A test makes ids repeat here,
+    // as inode numbers repeat once a folder is removed.
+    virtual FileId walkIdentity(const FileId& onDisk) const { return onDisk; }
+
 private:
     std::optional<std::string> resolve(const std::string& path) const;
     Error refusal(const std::string& path) const;

@@ -2,15 +2,15 @@
 
 #include "platform/linux/fd_reader.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <optional>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,32 +28,42 @@ std::string tmpPrefixFor(const std::string& target)
     return target + ".tmp.";
 }
 
-// The prefix, this writer's pid and a unique tail for mkostemp: the pid tells a later writer
-// whether the file's writer still runs.
-std::string tmpPatternFor(const std::string& target)
-{
-    return tmpPrefixFor(target) + std::to_string(::getpid()) + ".XXXXXX";
-}
-
-// A temporary file's name is "<prefix><pid>.<six characters>"; nullopt for any other name.
-std::optional<pid_t> writerOf(const std::string& name, const std::string& prefix)
+// A temporary file's name is "<prefix><pid>.<six characters>": the pid only keeps the names
+// of two writers apart, it says nothing of whether the writer still runs (a writer in another
+// pid namespace shows a pid that means another process here, or none).
+bool isTemporaryName(const std::string& name, const std::string& prefix)
 {
     if (name.size() <= prefix.size() + 7 || name.compare(0, prefix.size(), prefix) != 0)
-        return std::nullopt;
+        return false;
     const std::string rest = name.substr(prefix.size());
     const std::size_t dot = rest.find('.');
     if (dot == 0 || dot == std::string::npos || rest.size() - dot - 1 != 6 || dot > 9)
-        return std::nullopt;
-    pid_t pid = 0;
-    for (std::size_t i = 0; i < dot; ++i) {
-        if (rest[i] < '0' || rest[i] > '9')
-            return std::nullopt;
-        pid = pid * 10 + (rest[i] - '0');
-    }
-    return pid > 0 ? std::optional<pid_t>(pid) : std::nullopt;
+        return false;
+    return std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(dot),
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool writerGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+// Creates this writer's temporary file for `target` exclusively (never through a link planted
+// in its place) with `mode`, which the umask narrows as it does for any new file; `path` gets
+// its name.
+int createTemporary(const std::string& target, mode_t mode, std::string& path)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const std::string stem = tmpPrefixFor(target) + std::to_string(::getpid()) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return -1;
+        path = stem;
+        for (unsigned char r : random)
+            path += kLetters[r % (sizeof kLetters - 1)];
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
 
 constexpr std::time_t kAbandonedAfterSeconds = 3600;
 
@@ -102,17 +112,19 @@ Status writeFileAtomically(const std::string& target, const std::string& bytes, 
         return s;
     if (auto s = ensureParent(target); !s.ok())
         return s;
-    // A fresh file of a unique name: mkostemp creates it with O_EXCL, which never follows a
-    // link planted in its place, and two writers never share one temporary file.
-    std::string tmp = tmpPatternFor(target);
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    // A file replaced keeps the mode it had; a new one gets `mode` less the umask.
+    struct stat existing {};
+    const bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    std::string tmp;
+    const int fd = createTemporary(target, replacing ? existing.st_mode & 07777 : mode, tmp);
     if (fd < 0)
-        return Error::fromErrno(errno, "cannot write " + tmpPatternFor(target));
+        return Error::fromErrno(errno, "cannot write " + tmpPrefixFor(target) + "*");
     auto fail = [&](int err, const std::string& what) {
         ::unlink(tmp.c_str());
         return Error::fromErrno(err, what);
     };
-    if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0) {
+    // The umask already narrowed the mode of the new file, and may have narrowed the one kept.
+    if ((replacing && ::fchmod(fd, existing.st_mode & 07777) != 0) || !writeAll(fd, bytes) || ::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
         return fail(err, "cannot write " + tmp);
@@ -128,16 +140,18 @@ Status writeFileAtomically(const std::string& target, const std::string& bytes, 
 
 void removeStaleTemporaries(const std::string& target)
 {
+    // Judged by age alone: a writer may run where its pid means nothing here, and a write
+    // in progress keeps its file young.
     const std::string prefix = std::filesystem::path(tmpPrefixFor(target)).filename().string();
     const auto folder = std::filesystem::path(target).parent_path();
     const std::time_t now = std::time(nullptr);
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
-        const auto writer = writerOf(entry.path().filename().string(), prefix);
         struct stat st {};
-        if (!writer || ::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (!isTemporaryName(entry.path().filename().string(), prefix) || ::lstat(entry.path().c_str(), &st) != 0
+            || !S_ISREG(st.st_mode))
             continue;
-        if (writerGone(*writer) || now - st.st_mtime > kAbandonedAfterSeconds)
+        if (now - st.st_mtime > kAbandonedAfterSeconds)
             ::unlink(entry.path().c_str());
     }
 }
@@ -166,7 +180,11 @@ Result<bool> FileLock::take(const std::string& lockFile, bool wait)
         return true;
     if (auto s = refuseNul({lockFile}); !s.ok())
         return s.error();
-    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // flock needs no write access: a copy that may only read the file (another user's, or in a
+    // read-only folder) still locks it, and so still sees a lock held elsewhere.
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        fd = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return Error::fromErrno(errno, "cannot open lock file " + lockFile);
     while (::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {

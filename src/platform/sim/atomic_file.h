@@ -11,7 +11,8 @@ namespace zaruza::platform {
 
 // Writes `bytes` to a new file of its own beside the target ("<target minus .json>.tmp.<pid>.XXXXXX",
 // created exclusively), checks every byte went out, flushes it to disk, renames it over the
-// target in one step and flushes the folder; the folder is created when missing. A failure
+// target in one step and flushes the folder; the folder is created when missing. A target
+// replaced keeps its mode; a new one gets `mode` less the umask. A failure
 // leaves the previous target untouched and removes only this writer's temporary file, so
 // any number of writers, in this process or others, can save the same target at once: the
 // last complete write wins and a reader never meets a partial file. Writers that change
@@ -20,8 +21,9 @@ namespace zaruza::platform {
 Status writeFileAtomically(const std::string& target, const std::string& bytes, mode_t mode = 0644);
 
 // Removes the temporary files that writers of `target` left behind when they were killed
-// midway: those whose writer (the pid in the name) no longer runs, and any older than an
-// hour (a pid can be reused). A live writer's file is never touched.
+// midway: those not written to for over an hour. The pid in a name is not asked whether it
+// runs: a writer in another pid namespace (a container sharing the folder) looks dead, and a
+// reused pid makes a dead one look alive. A younger file is never touched.
 void removeStaleTemporaries(const std::string& target);
 
 // An exclusive advisory lock (flock) on a lock file, held until release() or destruction.
