@@ -22,6 +22,25 @@ void set_current_thread_name(const char* name)
 #endif
 }
 
+namespace {
+
+// Around a post to another thread's event queue: Qt writes the queue under a lock of its own,
+// compiled without ThreadSanitizer, so to the sanitizer this thread's writes there race with
+// the GUI thread's own posts. They are Qt's and left unchecked; what this thread wrote before
+// reaches the GUI thread through the hand-over lock of deliver(), which is checked.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+struct PostedByQt {
+    PostedByQt() { __tsan_ignore_thread_begin(); }
+    ~PostedByQt() { __tsan_ignore_thread_end(); }
+};
+#else
+struct PostedByQt {};
+#endif
+
+}  // namespace
+
 bool JobControl::wait_for_wake()
 {
     std::unique_lock lock(m_mutex);
@@ -35,11 +54,20 @@ void JobControl::deliver(std::function<void()> fn)
     if (m_stop.load() || !fn)
         return;
     // The relay lives on the GUI thread, so the call below runs there; the receiver and the
-    // stop flag are checked again at that moment, not now.
+    // stop flag are checked again at that moment, not now. The call keeps this control
+    // alive: a later run of the job has a control of its own, and this one may be gone by
+    // the time the call runs. Qt's event queue orders the posting before the call with locks
+    // of its own, which ThreadSanitizer cannot see; the hand-over lock, held while posting
+    // and taken before the call reads anything posted, gives the same order in a form it
+    // sees. One lock for every job: it is held only for the posting.
+    static std::mutex handover;
+    std::lock_guard posting(handover);
+    const PostedByQt posted;
     QMetaObject::invokeMethod(
         m_relay,
-        [this, fn = std::move(fn)] {
-            if (m_stop.load() || !m_receiver)
+        [self = shared_from_this(), fn = std::move(fn)] {
+            { std::lock_guard received(handover); }
+            if (self->m_stop.load() || !self->m_receiver)
                 return;
             try {
                 fn();

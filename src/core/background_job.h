@@ -22,7 +22,7 @@ void set_current_thread_name(const char* name);
 
 // What a running job sees of its owner: the stop request it polls, a wake-up it can wait
 // for (for jobs that loop on requests), and the way back to the GUI thread.
-class JobControl {
+class JobControl : public std::enable_shared_from_this<JobControl> {
 public:
     bool stop_requested() const noexcept { return m_stop.load(); }
 

@@ -226,7 +226,12 @@ private slots:
         QVERIFY2(QString::fromStdString(run.error().message).contains("output of powershell was too large"),
                  run.error().message.c_str());
         QVERIFY(t.elapsed() < 30000);  // ended at the cap, not at the deadline
-        QVERIFY(after.ru_maxrss - before.ru_maxrss < 64 * 1024);  // kilobytes
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+        const long bound = 8 * 64 * 1024;  // a sanitizer keeps shadow memory beside every byte
+#else
+        const long bound = 64 * 1024;
+#endif
+        QVERIFY(after.ru_maxrss - before.ru_maxrss < bound);  // kilobytes
     }
 
     void searchPathNeverMeansTheCurrentFolder()

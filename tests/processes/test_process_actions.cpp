@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+
 using namespace zaruza;
 using namespace zaruza::process_test;
 using platform::testing::FakeProcess;
@@ -233,7 +235,7 @@ private slots:
         else if (setup == u"protected")
             machine->processes().update(30, [](FakeProcess& p) { p.info.name = "svchost.exe"; });
         machine->processes().clearCalls();
-        int scans = 0;
+        std::atomic<int> scans{0};  // counted on the scan thread
         machine->gate->on_snapshot = [&scans] { ++scans; };
 
         answer_dialog(confirm);
@@ -244,7 +246,7 @@ private slots:
             got.append(QString::fromStdString(call));
         QCOMPARE(got, calls);
         QVERIFY(w->_selected.isEmpty());
-        QTRY_COMPARE(scans, 1);  // a refresh was asked for
+        QTRY_COMPARE(scans.load(), 1);  // a refresh was asked for
         QTRY_VERIFY(!w->_scan_busy);
         machine->gate->on_snapshot = nullptr;
     }
