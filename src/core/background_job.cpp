@@ -62,7 +62,7 @@ void JobControl::deliver(std::function<void()> fn)
     // sees. One lock for every job: it is held only for the posting.
     static std::mutex handover;
     std::lock_guard posting(handover);
-    const PostedByQt posted;
+    [[maybe_unused]] const PostedByQt posted;
     QMetaObject::invokeMethod(
         m_relay,
         [self = shared_from_this(), fn = std::move(fn)] {

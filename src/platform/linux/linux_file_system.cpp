@@ -137,6 +137,14 @@ LinuxFileSystem::LinuxFileSystem(PathMap paths, ActScope scope, std::function<st
 {
 }
 
+int LinuxFileSystem::openWalkedFolder(int dirfd, const char* name, FileId& id) const
+{
+    const int fd = openPlainFolderFd(dirfd, name, id);
+    if (fd >= 0)
+        id = walkIdentity(id);
+    return fd;
+}
+
 std::optional<std::string> LinuxFileSystem::resolve(const std::string& path) const
 {
     if (path.empty() || !refuseNul({path}).ok())
@@ -301,7 +309,7 @@ TreeRemoval LinuxFileSystem::removeTreeCounted(const std::string& path, const st
         return out;
     // A link, a junction or a file at the top stays.
     FileId topId;
-    const int topFd = openPlainFolderFd(parent.get(), placed->name.c_str(), topId);
+    const int topFd = openWalkedFolder(parent.get(), placed->name.c_str(), topId);
     if (topFd < 0)
         return out;
 
@@ -354,7 +362,7 @@ TreeRemoval LinuxFileSystem::removeTreeCounted(const std::string& path, const st
         if (worker && !stack.empty())
             worker->workOn(stack.back().job.get());
     };
-    stack.emplace_back(topFd, walkIdentity(topId), placed->name);
+    stack.emplace_back(topFd, topId, placed->name);
     if (!start()) {
         finish();
         return out;
@@ -388,13 +396,12 @@ TreeRemoval LinuxFileSystem::removeTreeCounted(const std::string& path, const st
         }
         if (folder) {
             FileId id;
-            Fd sub(openPlainFolderFd(frame.fd.get(), name, id));  // a junction is never entered
+            Fd sub(openWalkedFolder(frame.fd.get(), name, id));  // a junction is never entered
             if (!sub.ok())
                 continue;
             // Only a folder the removal is inside already closes a loop. Any other may carry
             // the number of one removed before it: a file system hands a freed inode number
             // to the next file it makes.
-            id = walkIdentity(id);
             if (std::any_of(stack.begin(), stack.end(), [&](const Frame& f) { return f.id == id; }))
                 continue;  // neither entered again nor removed
             stack.emplace_back(sub.release(), id, name);  // `frame` is not used past this point
@@ -462,17 +469,13 @@ TreeCounts LinuxFileSystem::measureTree(const std::string& dir, bool countLinks,
         if (type == DT_DIR) {
             ++out.folders;  // a junction too, which is never entered; nor is a folder the walk is inside
             FileId id;
-            const int sub = openPlainFolderFd(fd, e->d_name, id);
-            if (sub < 0)
+            Fd sub(openWalkedFolder(fd, e->d_name, id));
+            if (!sub.ok() || std::any_of(stack.begin(), stack.end(), [&](const Open& o) { return o.id == id; }))
                 continue;
-            id = walkIdentity(id);
-            DIR* opened = std::none_of(stack.begin(), stack.end(), [&](const Open& o) { return o.id == id; })
-                ? ::fdopendir(sub)
-                : nullptr;
-            if (opened)
+            if (DIR* opened = ::fdopendir(sub.get())) {
+                sub.release();  // the DIR owns it now
                 stack.push_back({opened, id});
-            else
-                ::close(sub);
+            }
         } else if (type == DT_REG || (type == DT_LNK && countLinks)) {
             if (!queried && !statxAt(fd, e->d_name, AT_SYMLINK_NOFOLLOW, sx))
                 continue;

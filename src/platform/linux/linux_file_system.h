@@ -45,6 +45,8 @@ protected:
     virtual FileId walkIdentity(const FileId& onDisk) const { return onDisk; }
 
 private:
+    // openPlainFolderFd with the id a walk goes by (walkIdentity) in `id`.
+    int openWalkedFolder(int dirfd, const char* name, FileId& id) const;
     std::optional<std::string> resolve(const std::string& path) const;
     Error refusal(const std::string& path) const;
 
