@@ -3,6 +3,7 @@
 // each profile, and the signals and process steps of one run.
 
 #include "../tools/child_process.h"
+#include "../tools/patience.h"
 #include "../tools/seed_machine.h"
 #include "cleaner_test_support.h"
 
@@ -84,8 +85,9 @@ ProcessInfo proc(Pid pid, const char* name, std::optional<std::string> exe = std
 }
 
 // Runs `work` on a thread of its own and calls `stop` when it has not ended within the
-// time; true when it ended by itself.
-bool ends_in_time(const std::function<void()>& work, const std::function<void()>& stop, int ms = 10000)
+// time, which only a hang reaches; true when it ended by itself.
+bool ends_in_time(const std::function<void()>& work, const std::function<void()>& stop,
+                  int ms = test_patience::HANG_MS)
 {
     std::atomic<bool> done{false};
     std::thread thread([&] {

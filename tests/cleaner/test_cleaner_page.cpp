@@ -5,6 +5,7 @@
 #include "cleaner_test_support.h"
 
 #include "../app/app_test_support.h"
+#include "../tools/patience.h"
 
 #include "app/home_page.h"
 #include "cleaner/cleaner_page.h"
@@ -467,7 +468,7 @@ private slots:
         QVERIFY(!page.scan_btn->isEnabled() && !page.wipe_btn->isEnabled());
         QCOMPARE(page.status->text(), "Scanning…");
         QCOMPARE(page.summary_space->text(), "Recoverable space: …");
-        QTRY_COMPARE(page.status->text(), "Analyzing: " + QString::fromStdString(first));
+        TRY_COMPARE(page.status->text(), "Analyzing: " + QString::fromStdString(first));
         CleanerWorker* running = page.worker;
         QThread* thread = page.worker_thread;
         page.start(true);  // ignored while the scan runs
@@ -475,7 +476,7 @@ private slots:
         QCOMPARE(page.worker_thread, thread);
         QCOMPARE(*page._active_operation, "scanning");
         gated->open_gate();
-        QTRY_COMPARE(completed.size(), 1);
+        TRY_COMPARE(completed.size(), 1);
         QVERIFY(page.scan_btn->isEnabled() && page.wipe_btn->isEnabled() && !page.worker_thread && !page.worker);
         const auto scanned = completed.at(0).at(0).value<CleanerResult>();
         QCOMPARE(scanned.clean, false);
@@ -488,7 +489,7 @@ private slots:
 
         page.start(true);
         QCOMPARE(page.status->text(), "Cleaning…");
-        QTRY_COMPARE(completed.size(), 2);
+        TRY_COMPARE(completed.size(), 2);
         const auto cleaned = completed.at(1).at(0).value<CleanerResult>();
         QCOMPARE(cleaned.clean, true);
         QCOMPARE(cleaned.size, total);
@@ -526,7 +527,7 @@ private slots:
         QSignalSpy failed(&page, &CleanerPage::scan_failed);
         QSignalSpy completed(&page, &CleanerPage::scan_completed);
         page.start(false);
-        QTRY_COMPARE(failed.size(), 1);
+        TRY_COMPARE(failed.size(), 1);
         QCOMPARE(failed.at(0).at(0).toString(), message);
         QCOMPARE(completed.size(), 0);
         QCOMPARE(page.status->text(), status);
@@ -550,7 +551,7 @@ private slots:
         page.apply(THEMES().light, faulty);
         QSignalSpy completed(&page, &CleanerPage::scan_completed);
         page.start(false);
-        QTRY_COMPARE(completed.size(), 1);
+        TRY_COMPARE(completed.size(), 1);
         QVERIFY(page.scan_btn->isEnabled() && !page.worker_thread);
         QCOMPARE(page.summary_space->text(), "Spazio {grandezza}");
         QCOMPARE(page.details->text(), "{cartelle} {folders");
@@ -568,11 +569,11 @@ private slots:
         auto page = std::make_unique<CleanerPage>();
         page->apply(THEMES().light, eng());
         page->start(false);
-        QTRY_VERIFY(page->status->text().startsWith("Analyzing: "));
+        TRY_VERIFY(page->status->text().startsWith("Analyzing: "));
         QCOMPARE(threadsNamed("ZARUZA-Cleaner"), 1);
         page.reset();
         // QThread detaches its system thread: it may linger a moment after the join.
-        QTRY_COMPARE(threadsNamed("ZARUZA-Cleaner"), 0);
+        TRY_COMPARE(threadsNamed("ZARUZA-Cleaner"), 0);
         QCoreApplication::processEvents();  // anything still queued finds no page
     }
 
@@ -592,7 +593,7 @@ private slots:
 
         window->run_quick_scan();
         QCOMPARE(window->stack->currentWidget(), page);
-        QTRY_VERIFY(window->home->quick->isEnabled());
+        TRY_VERIFY(window->home->quick->isEnabled());
         QVERIFY2(page->status->text().startsWith("Quick Scan completed • CPU 12% • RAM 34%"),
                  qPrintable(page->status->text()));
         QCOMPARE(page->summary_space->text(), "Recoverable space: 0.00 MB");
@@ -601,7 +602,7 @@ private slots:
         fakes->files().addDirectory("C:\\Windows\\Temp");
         gated->close_gate("C:\\Windows\\Temp");
         page->start(true);
-        QTRY_VERIFY(page->status->text().startsWith("Cleaning: "));
+        TRY_VERIFY(page->status->text().startsWith("Cleaning: "));
         CleanerWorker* running = page->worker;
         window->select_nav("home");
         window->run_quick_scan();
@@ -611,7 +612,7 @@ private slots:
         QCOMPARE(page->worker, running);
         QCOMPARE(*page->_active_operation, "cleaning");
         gated->open_gate();
-        QTRY_VERIFY(!page->worker_thread);
+        TRY_VERIFY(!page->worker_thread);
     }
 };
 

@@ -1,5 +1,7 @@
 // The background-job helper: delivery on the GUI thread, the receiver's lifetime, errors,
 // stop requests and joining on destruction.
+#include "../tools/patience.h"
+
 #include "core/background_job.h"
 #include "platform/testing/thread_names.h"
 
@@ -40,13 +42,13 @@ private slots:
                 delivered_on = QThread::currentThread();
                 ++calls;
             }));
-        QTRY_COMPARE(calls, 1);
+        TRY_COMPARE(calls, 1);
         QCOMPARE(delivered_on, QCoreApplication::instance()->thread());
         QCOMPARE(worker_name, QByteArray("ZARUZA-TestJob-"));  // cut to Linux's 15 bytes
-        QTRY_VERIFY(!job.is_running());
+        TRY_VERIFY(!job.is_running());
         // A second run once the first has returned.
         QVERIFY(job.run([](JobControl&) { return 7; }, [&](int) { ++calls; }));
-        QTRY_COMPARE(calls, 2);
+        TRY_COMPARE(calls, 2);
     }
 
     void oneRunAtATime()
@@ -73,7 +75,7 @@ private slots:
         QVERIFY(job.run([](JobControl&) { return 1; }, [&](int) { ++calls; }));
         job.join();  // the delivery is queued now
         delete receiver;  // ...and its receiver gone before the event loop runs it
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(calls, 0);
     }
 
@@ -83,9 +85,9 @@ private slots:
         int calls = 0;
         BackgroundJob job(&receiver, "ZARUZA-Test");
         QVERIFY(job.run([](JobControl&) { return 1; }, [&](int) { ++calls; }));
-        job.join();
+        job.join();  // the delivery is queued now
         job.request_stop();
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(calls, 0);
     }
 
@@ -110,7 +112,7 @@ private slots:
                 throw 5;
             },
             [&](int) { ++results; }, [&](const QString& message) { error = message; }));
-        QTRY_VERIFY(!error.isEmpty());
+        TRY_VERIFY(!error.isEmpty());
         QCOMPARE(error, standard ? QString("disk on fire") : QString("unknown error"));
         QCOMPARE(results, 0);
     }
@@ -129,7 +131,7 @@ private slots:
         }));
         for (int i = 1; i <= 3; ++i) {
             job.wake();
-            QTRY_COMPARE(seen.size(), i);
+            TRY_COMPARE(seen.size(), i);
         }
         QCOMPARE(seen, QList<int>({1, 2, 3}));
         job.request_stop();  // ends the wait
@@ -148,7 +150,7 @@ private slots:
                     std::this_thread::sleep_for(1ms);
                 saw_stop = true;
             }));
-            QTRY_COMPARE(threadsNamed("ZARUZA-Joined"), 1);
+            TRY_COMPARE(threadsNamed("ZARUZA-Joined"), 1);
         }
         QVERIFY(saw_stop);
         QCOMPARE(threadsNamed("ZARUZA-Joined"), 0);
@@ -160,11 +162,11 @@ private slots:
         {
             OwnedQThread thread("ZARUZA-QtWorker", [&] { stop_asked = true; });
             thread->start();
-            QTRY_COMPARE(threadsNamed("ZARUZA-QtWorker"), 1);
+            TRY_COMPARE(threadsNamed("ZARUZA-QtWorker"), 1);
         }
         QVERIFY(stop_asked);
         // QThread detaches its system thread: it may linger a moment after wait() returns.
-        QTRY_COMPARE(threadsNamed("ZARUZA-QtWorker"), 0);
+        TRY_COMPARE(threadsNamed("ZARUZA-QtWorker"), 0);
     }
 };
 

@@ -1,8 +1,10 @@
 #include "monitoring/status_probe.h"
 #include "monitoring/system_health_monitor.h"
 
+#include "../tools/patience.h"
 #include "monitor_machine.h"
 #include "platform/linux/posix_command_runner.h"
+#include "platform/testing/thread_names.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,10 +15,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <thread>
 
 using namespace zaruza;
 using namespace monitor_machine;
+using zaruza::platform::testing::threadsNamed;
 
 namespace {
 
@@ -28,6 +32,31 @@ const QByteArray GOOD_LINE =
 CommandRun printed(const QByteArray& out) { return CommandRun{0, out.toStdString(), {}}; }
 
 QByteArray compact(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+
+// A stand-in script that would run far longer than any test waits: ended early, or the test
+// runs into its time-out.
+const QByteArray HANGS = "sleep_ms=600000\n";
+
+// The milliseconds from `since` to each call of the fake PowerShell, in order.
+class CallTimes {
+public:
+    explicit CallTimes(const QElapsedTimer& since) : m_since(since) {}
+    void record()
+    {
+        std::lock_guard lock(m_mutex);
+        m_at << m_since.elapsed();
+    }
+    QList<qint64> at()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_at;
+    }
+
+private:
+    const QElapsedTimer& m_since;
+    std::mutex m_mutex;
+    QList<qint64> m_at;
+};
 
 // A gate a fake command waits at until the test opens it.
 struct Gate {
@@ -156,7 +185,7 @@ private slots:
     void stand_in_gets_one_argument_and_a_hang_is_cut()
     {
         QTemporaryDir dir;
-        QVERIFY(install_stand_in(dir, "sleep_ms=20000\n"));
+        QVERIFY(install_stand_in(dir, HANGS));
         auto platform = std::make_shared<Platform>(*machine.platform());
         platform->commands =
             std::make_shared<PosixCommandRunner>(PosixCommandRunner::Options{{dir.path().toStdString()}, {}, false});
@@ -164,7 +193,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(compact(probe_windows_status(*platform, {}, 300)), QByteArray("{}"));
-        QVERIFY2(clock.elapsed() < 5000, "the hanging script was not ended at its time-out");
+        QVERIFY2(clock.elapsed() < test_patience::HANG_MS, "the hanging script was not ended at its time-out");
 
         QFile log(dir.filePath("calls.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
@@ -176,33 +205,44 @@ private slots:
         QCOMPARE(compact(probe_windows_status(*platform)), compact(QJsonDocument::fromJson(GOOD_LINE).object()));
     }
 
+    // A busy machine only makes a check later, so each check is held to the earliest moment
+    // it may come.
     void first_check_after_700_ms_then_every_interval()
     {
+        QElapsedTimer since_start;
+        CallTimes calls(since_start);
+        machine.commands().onAnyOther([&calls](const CommandSpec&) -> Result<CommandRun> {
+            calls.record();
+            return printed(GOOD_LINE);
+        });
         auto monitor = make_monitor();
         QCOMPARE(monitor->timer->interval(), 1800000);
+        since_start.start();
         monitor->start();
         QVERIFY(monitor->timer->isActive());
         QVERIFY(monitor->timer->remainingTime() > 1790000);  // counted from start()
-        QTest::qWait(450);
-        QCOMPARE(command_calls(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 3000);
+        TRY_COMPARE(results.size(), 1);
+        QCOMPARE(calls.at().size(), 1);
+        QVERIFY2(calls.at()[0] >= 700, qPrintable(QString::number(calls.at()[0])));
         QCOMPARE(results[0].state, QString("good"));
         QCOMPARE(results[0].checked_at, std::optional<double>(1700000000.0));
         QVERIFY(!monitor->is_busy());
 
-        // A short schedule: the second check comes one interval after start(), while the first
-        // still took time.
+        // A short schedule: the later checks come from the interval timer, one an interval,
+        // none in between.
         results.clear();
-        machine.commands().onAnyOther([](const CommandSpec&) -> Result<CommandRun> {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            return printed(GOOD_LINE);
-        });
         auto quick = make_monitor();
         quick->set_schedule(20, 400, 1000);
+        since_start.start();
         quick->start();
-        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 3000);
-        QTest::qWait(100);
-        QCOMPARE(results.size(), 2);
+        TRY_VERIFY(results.size() >= 3);
+        quick->stop();
+        const QList<qint64> at = calls.at().mid(1);
+        // The interval timer is a coarse one, which may fire up to 5 % early.
+        QVERIFY(at.size() >= 3);
+        QVERIFY(at[0] >= 20);
+        for (int i = 1; i < at.size(); ++i)
+            QVERIFY2(at[i] >= i * 380, qPrintable(QStringLiteral("check %1 after %2 ms").arg(i + 1).arg(at[i])));
     }
 
     void one_check_at_a_time_and_samples_taken_at_its_start()
@@ -217,17 +257,17 @@ private slots:
             busy.push_back({100.0 + 12.0 * i, 95.0, 95.0});
         auto monitor = make_monitor(busy);
         monitor->scan();
-        QTRY_COMPARE(gate.arrived(), 1);
+        TRY_COMPARE(gate.arrived(), 1);
         monitor->scan();
         monitor->scan();
         QVERIFY(monitor->is_busy());
         gate.release();
-        QTRY_COMPARE(results.size(), 1);
+        TRY_COMPARE(results.size(), 1);
         QCOMPARE(command_calls(), 1);
         QCOMPARE(results[0].state, QString("critical"));
         QCOMPARE(results[0].issues.size(), 2);  // memory and processor
         monitor->scan();
-        QTRY_COMPARE(results.size(), 2);
+        TRY_COMPARE(results.size(), 2);
     }
 
     void failed_probe_still_scores_disk_and_load()
@@ -237,7 +277,7 @@ private slots:
         machine.stats().setDiskUsage("C:\\", DiskUsage{100 * GIB, 5 * GIB, 95.0});
         auto monitor = make_monitor();
         monitor->scan();
-        QTRY_COMPARE(results.size(), 1);
+        TRY_COMPARE(results.size(), 1);
         QCOMPARE(results[0].state, QString("critical"));
         QCOMPARE(results[0].issues.value(0).key, QString("health_reason_disk_critical"));
     }
@@ -247,11 +287,11 @@ private slots:
         machine.stats().setDiskQueriesThrow(true);
         auto monitor = make_monitor();
         monitor->scan();
-        QTRY_VERIFY(!monitor->is_busy());
+        TRY_VERIFY(!monitor->is_busy());
         QCOMPARE(results.size(), 0);
         machine.stats().setDiskQueriesThrow(false);
         monitor->scan();
-        QTRY_COMPARE(results.size(), 1);
+        TRY_COMPARE(results.size(), 1);
     }
 
     void nothing_after_stop()
@@ -260,7 +300,11 @@ private slots:
         early->set_schedule(30, 100000, 1000);
         early->start();
         early->stop();
-        QTest::qWait(150);
+        // A timer due after the first check's has fired after it.
+        bool later = false;
+        QTimer::singleShot(60, [&later] { later = true; });
+        TRY_VERIFY(later);
+        QVERIFY(!early->is_busy());
         QCOMPARE(command_calls(), 0);
 
         Gate gate;
@@ -270,32 +314,37 @@ private slots:
         });
         auto running = make_monitor();
         running->scan();
-        QTRY_COMPARE(gate.arrived(), 1);
+        TRY_COMPARE(gate.arrived(), 1);
         running->stop();
         running->stop();
         gate.release();
-        QTest::qWait(100);
-        running->scan();
-        QTest::qWait(50);
+        // Whatever the check handed over is queued once its thread ("ZARUZA-SystemHealth", cut
+        // to Linux's 15 bytes) has ended.
+        TRY_COMPARE(threadsNamed("ZARUZA-SystemHe"), 0);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(results.size(), 0);
+        running->scan();
+        running.reset();  // joins any check the scan started
         QCOMPARE(command_calls(), 1);
     }
 
     void destruction_ends_a_running_script()
     {
         QTemporaryDir dir;
-        QVERIFY(install_stand_in(dir, "sleep_ms=20000\n"));
+        QVERIFY(install_stand_in(dir, HANGS));
         auto platform = std::make_shared<Platform>(*machine.platform());
         platform->commands =
             std::make_shared<PosixCommandRunner>(PosixCommandRunner::Options{{dir.path().toStdString()}, {}, false});
         ScopedPlatform with_runner(platform);
         auto monitor = make_monitor();
+        // The script's own time-out lies far beyond any wait here: only ending it early is in time.
+        monitor->set_schedule(SystemHealthMonitor::FIRST_CHECK_DELAY_MS, SystemHealthMonitor::INTERVAL_MS, 600000);
         monitor->scan();
-        QTRY_VERIFY(QFile::exists(dir.filePath("calls.log")));
+        TRY_VERIFY(QFile::exists(dir.filePath("calls.log")));
         QElapsedTimer clock;
         clock.start();
         monitor.reset();
-        QVERIFY2(clock.elapsed() < 3000, "destroying the monitor waited for the script");
+        QVERIFY2(clock.elapsed() < test_patience::HANG_MS, "destroying the monitor waited for the script");
         QCOMPARE(results.size(), 0);
     }
 };

@@ -15,6 +15,7 @@
 #include "platform/testing/fake_platform_builder.h"
 #include "widgets/circular_metric.h"
 
+#include "../tools/patience.h"
 #include "monitor_machine.h"
 
 #include <QFile>
@@ -200,7 +201,7 @@ private slots:
         machine.stats().setDiskUsage("C:\\", DiskUsage{100 * GIB, 5 * GIB, 95.0});
         auto checked = std::make_unique<MainWindow>();
         checked->system_overview_monitor->stop();
-        QTRY_COMPARE_WITH_TIMEOUT(checked->health->good->text(), QString("Critical"), 3000);
+        TRY_COMPARE(checked->health->good->text(), QString("Critical"));
         const QStringList tip = checked->health->toolTip().split(u'\n');
         QCOMPARE(tip.value(0), QString("Critical system drive space: 5.0 GB free."));
         QVERIFY(tip.value(1).startsWith("Last check: "));

@@ -1,16 +1,37 @@
 #include "monitoring/metrics_sampler.h"
 #include "monitoring/system_overview_monitor.h"
 
+#include "../tools/patience.h"
 #include "monitor_machine.h"
+#include "platform/testing/thread_names.h"
 
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include <QFile>
+
 #include <thread>
+#include <unistd.h>
 
 using namespace zaruza;
 using namespace monitor_machine;
+using zaruza::platform::testing::threadsNamed;
+
+namespace {
+
+// Whether this process's main thread is asleep (blocked in a wait), as /proc tells.
+bool main_thread_blocked()
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(::getpid()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close > 0 && close + 2 < text.size() && (text[close + 2] == 'S' || text[close + 2] == 'D');
+}
+
+}  // namespace
 
 class TestMetricsMonitor : public QObject {
     Q_OBJECT
@@ -55,7 +76,7 @@ private slots:
     void first_sample_comes_at_once_with_storage()
     {
         auto monitor = make_monitor();
-        QTRY_COMPARE(received.size(), 1);
+        TRY_COMPARE(received.size(), 1);
         // 12.5 and 13.5 from the fake, 625 of 1000 bytes used; no GPU reading on this machine.
         QCOMPARE(received[0], (MetricsSample{12, 14, std::nullopt, 62}));
         QCOMPARE(machine.stats().diskQueries(), std::vector<std::string>{"C:\\"});
@@ -65,33 +86,38 @@ private slots:
     void one_sample_in_flight()
     {
         auto monitor = make_monitor();
-        QTRY_COMPARE(received.size(), 1);
+        TRY_COMPARE(received.size(), 1);
         machine.stats().holdCpuQueries(true);
         monitor->update_fast();
-        QTRY_COMPARE(machine.stats().cpuQueriesWaiting(), 1);
+        TRY_COMPARE(machine.stats().cpuQueriesWaiting(), 1);
         monitor->update_fast();  // ticks inside a slow sample are dropped
         monitor->update_fast();
         machine.stats().holdCpuQueries(false);
-        QTRY_COMPARE(received.size(), 2);
-        QTest::qWait(50);
-        QCOMPARE(received.size(), 2);
-        QCOMPARE(machine.stats().cpuQueries(), 3);  // priming + two samples
+        TRY_COMPARE(received.size(), 2);
+        // The dropped ticks left no round behind: the next request makes the next round, and
+        // while it is held nothing else has been sampled or handed over.
+        machine.stats().holdCpuQueries(true);
         monitor->update_fast();
-        QTRY_COMPARE(received.size(), 3);
+        TRY_COMPARE(machine.stats().cpuQueriesWaiting(), 1);
+        QCOMPARE(machine.stats().cpuQueries(), 4);  // priming, two samples and this one
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(received.size(), 2);
+        machine.stats().holdCpuQueries(false);
+        TRY_COMPARE(received.size(), 3);
     }
 
     void storage_read_every_120_seconds()
     {
         auto monitor = make_monitor();
-        QTRY_COMPARE(received.size(), 1);
+        TRY_COMPARE(received.size(), 1);
         machine.stats().setDiskUsage("C:\\", DiskUsage{1000, 900, 10.0});
         machine.clock().setMonotonic(1119.9);
         monitor->update_fast();
-        QTRY_COMPARE(received.size(), 2);
+        TRY_COMPARE(received.size(), 2);
         QCOMPARE(received[1].storage, std::optional<int>(62));  // the last reading repeated
         machine.clock().setMonotonic(1120.0);
         monitor->update_fast();
-        QTRY_COMPARE(received.size(), 3);
+        TRY_COMPARE(received.size(), 3);
         QCOMPARE(received[2].storage, std::optional<int>(10));
         QCOMPARE(int(machine.stats().diskQueries().size()), 2);
     }
@@ -119,45 +145,47 @@ private slots:
     void failed_readings_give_no_value()
     {
         auto monitor = make_monitor();
-        QTRY_COMPARE(received.size(), 1);
+        TRY_COMPARE(received.size(), 1);
         machine.stats().setCpuLoad(Error::osError("no cpu"));
         monitor->update_fast();
-        QTRY_COMPARE(received.size(), 2);
+        TRY_COMPARE(received.size(), 2);
         QCOMPARE(received[1], (MetricsSample{std::nullopt, 14, std::nullopt, 62}));
 
         machine.stats().setCpuLoad(50.0);
         machine.stats().setMemoryLoad(Error::osError("no memory"));
         monitor->update_fast();
-        QTRY_COMPARE(received.size(), 3);
+        TRY_COMPARE(received.size(), 3);
         QCOMPARE(received[2], (MetricsSample{50, std::nullopt, std::nullopt, 62}));
     }
 
     void a_broken_round_does_not_end_sampling()
     {
         auto monitor = make_monitor();
-        QTRY_COMPARE(received.size(), 1);
+        TRY_COMPARE(received.size(), 1);
         machine.stats().throwOnNextCpuQuery();
         monitor->update_fast();
-        QTRY_COMPARE(received.size(), 2);
+        TRY_COMPARE(received.size(), 2);
         QVERIFY(received[1].empty());
         monitor->update_fast();
-        QTRY_COMPARE(received.size(), 3);
+        TRY_COMPARE(received.size(), 3);
         QCOMPARE(received[2].cpu, std::optional<int>(12));
     }
 
     void nothing_after_stop()
     {
         auto monitor = make_monitor();
-        QTRY_COMPARE(received.size(), 1);
+        TRY_COMPARE(received.size(), 1);
         // A sample being taken when the stop comes is dropped.
         machine.stats().holdCpuQueries(true);
         monitor->update_fast();
-        QTRY_COMPARE(machine.stats().cpuQueriesWaiting(), 1);
+        TRY_COMPARE(machine.stats().cpuQueriesWaiting(), 1);
         monitor->stop();
         monitor->stop();
         machine.stats().holdCpuQueries(false);
         monitor->update_fast();
-        QTest::qWait(100);
+        // The stopped sampler's thread ends by itself; whatever it handed over is queued by then.
+        TRY_COMPARE(threadsNamed("ZARUZA-Metrics"), 0);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(received.size(), 1);
         QVERIFY(monitor->is_stopped());
         QVERIFY(!monitor->fast_timer->isActive());
@@ -170,23 +198,25 @@ private slots:
         auto monitor = std::make_unique<SystemOverviewMonitor>([this](const MetricsSample& s) { received << s; });
         QCOMPARE(monitor->fast_timer->interval(), 1000);
         QVERIFY(monitor->fast_timer->isActive());
-        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, 3000);
+        TRY_COMPARE(received.size(), 2);
     }
 
     void destroyed_while_sampling()
     {
         auto monitor = make_monitor();
-        QTRY_COMPARE(received.size(), 1);
+        TRY_COMPARE(received.size(), 1);
         machine.stats().holdCpuQueries(true);
         monitor->update_fast();
-        QTRY_COMPARE(machine.stats().cpuQueriesWaiting(), 1);
+        TRY_COMPARE(machine.stats().cpuQueriesWaiting(), 1);
+        // Let go once the destructor waits for the sample under way.
         std::thread release([&stats = machine.stats()] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            while (!main_thread_blocked())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             stats.holdCpuQueries(false);
         });
         monitor.reset();  // waits for the sample under way, then ends
         release.join();
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(received.size(), 1);
     }
 };
