@@ -106,8 +106,12 @@ class TestHealthMonitor : public QObject {
         if (!QFile::copy(tool, target))
             return false;
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return set_behaviour(dir, behaviour);
+    }
+    static bool set_behaviour(const QTemporaryDir& dir, const QByteArray& behaviour)
+    {
         QFile file(dir.filePath("powershell.exe.behaviour"));
-        return file.open(QIODevice::WriteOnly) && file.write(behaviour) >= 0;
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(behaviour) >= 0;
     }
 
 private slots:
@@ -185,28 +189,27 @@ private slots:
     void stand_in_gets_one_argument_and_a_hang_is_cut()
     {
         QTemporaryDir dir;
-        QVERIFY(install_stand_in(dir, HANGS));
+        QVERIFY(install_stand_in(dir, ""));
         auto platform = std::make_shared<Platform>(*machine.platform());
         platform->commands =
             std::make_shared<PosixCommandRunner>(PosixCommandRunner::Options{{dir.path().toStdString()}, {}, false});
         machine.security().setAvailable(false);
-        QElapsedTimer clock;
-        clock.start();
-        QCOMPARE(compact(probe_windows_status(*platform, {}, 300)), QByteArray("{}"));
-        QVERIFY2(clock.elapsed() < test_patience::HANG_MS, "the hanging script was not ended at its time-out");
-
+        QCOMPARE(compact(probe_windows_status(*platform, {}, test_patience::HANG_MS)),
+                 compact(QJsonDocument::fromJson(GOOD_LINE).object()));
         QFile log(dir.filePath("calls.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray expected = "6\n14:powershell.exe\n7:-NoLogo\n10:-NoProfile\n15:-NonInteractive\n8:-Command\n"
             + QByteArray::number(qsizetype(std::strlen(STATUS_SCRIPT))) + ":" + STATUS_SCRIPT + "\n";
         QCOMPARE(log.readAll(), expected);
 
-        QFile::remove(dir.filePath("powershell.exe.behaviour"));
-        QCOMPARE(compact(probe_windows_status(*platform)), compact(QJsonDocument::fromJson(GOOD_LINE).object()));
+        // A script that hangs is ended at the time-out (which may come before it even starts).
+        QVERIFY(set_behaviour(dir, HANGS));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(compact(probe_windows_status(*platform, {}, 300)), QByteArray("{}"));
+        QVERIFY2(clock.elapsed() < test_patience::HANG_MS, "the hanging script was not ended at its time-out");
     }
 
-    // A busy machine only makes a check later, so each check is held to the earliest moment
-    // it may come.
     void first_check_after_700_ms_then_every_interval()
     {
         QElapsedTimer since_start;
