@@ -3,6 +3,8 @@
 // Test helper: a copy of the stand-in app started as a child of the test, under any name.
 // The test ends and reaps it itself, so no process it did not start is ever touched.
 
+#include "patience.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -48,28 +50,29 @@ public:
 
     pid_t pid() const { return m_pid; }
     QString exe() const { return m_exe; }
-    bool waitReady(int ms = 5000) const
+    // Waits until the child has set up its signals and written its ready file; false at once
+    // when it never started or ended without writing it.
+    bool waitReady(int ms = test_patience::HANG_MS) const
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            if (QFile::exists(m_ready))
-                return true;
-            QTest::qSleep(5);
-        }
-        return false;
+        return poll_for([this] { return QFile::exists(m_ready) || !running(); }, ms) && QFile::exists(m_ready);
     }
     // Still running (a zombie counts as ended).
     bool running() const
     {
-        if (m_pid <= 0 || m_reaped)
+        const char s = state();
+        return s != 0 && s != 'Z' && s != 'X';
+    }
+    // Whether the child survives every signal sent to it so far, without a wait that a slow
+    // machine could outlast. A signal that ends a process marks it as ending the moment it is
+    // sent, and a process so marked drops every later signal: a stop sent now either stops the
+    // child, which then has outlived them all, or is dropped while it ends. It runs on after.
+    bool outlives_signals_so_far() const
+    {
+        if (!running() || ::kill(m_pid, SIGSTOP) != 0)
             return false;
-        QFile stat(QString("/proc/%1/stat").arg(m_pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray text = stat.readAll();
-        const int close = text.lastIndexOf(')');
-        return close > 0 && close + 2 < text.size() && text[close + 2] != 'Z' && text[close + 2] != 'X';
+        const bool stopped = poll_for([this] { return state() == 'T' || !running(); }) && state() == 'T';
+        ::kill(m_pid, SIGCONT);
+        return stopped;
     }
     // Reaps the child once it has ended; returns the wait status, or -1.
     int reap()
@@ -92,6 +95,31 @@ public:
     }
 
 private:
+    // The state letter of /proc/<pid>/stat, 0 when there is none (not started, reaped).
+    char state() const
+    {
+        if (m_pid <= 0 || m_reaped)
+            return 0;
+        QFile stat(QString("/proc/%1/stat").arg(m_pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray text = stat.readAll();
+        const int close = text.lastIndexOf(')');
+        return close > 0 && close + 2 < text.size() ? text[close + 2] : 0;
+    }
+    // Polls without running the event loop, so no timer of the code under test fires here.
+    template <typename Predicate>
+    static bool poll_for(Predicate done, int ms = test_patience::HANG_MS)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() >= ms)
+                return false;
+            QTest::qSleep(5);
+        }
+        return true;
+    }
     static int& counter()
     {
         static int c = 0;

@@ -4,6 +4,8 @@
 // taken from the test executables' folder. Returns an empty text on success, otherwise what
 // went wrong. The including test defines ZARUZA_SOURCE_DIR (the source tree).
 
+#include "patience.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QString>
@@ -16,7 +18,7 @@ inline QString seedSimMachine(const QString& root, const QStringList& options = 
                QStringList{QStringLiteral(ZARUZA_SOURCE_DIR "/tools/seed-sim-machine.sh"), QStringLiteral("--root"),
                            root, QStringLiteral("--bin"), QCoreApplication::applicationDirPath()}
                    + options);
-    if (!seed.waitForFinished(30000))
+    if (!seed.waitForFinished(3 * test_patience::HANG_MS))  // a script of many steps
         return QStringLiteral("the seed script did not end");
     if (seed.exitStatus() != QProcess::NormalExit || seed.exitCode() != 0) {
         const QString error = QString::fromUtf8(seed.readAllStandardError());
