@@ -2,10 +2,12 @@
 // for tests that kill it part-way or run a second copy beside it: every option ticked, the
 // game given as a Windows path.
 //
-//   zaruza_gaming_session_child PROGRAM_FOLDER GAME_EXE [raise] [end | hold] [kill-at=LINE]
+//   zaruza_gaming_session_child PROGRAM_FOLDER GAME_EXE [patience-ms=MS] [raise] [end | hold]
+//                              [kill-at=LINE]
 //
-// The session file is written in PROGRAM_FOLDER. With "raise" the watch ticks until the
-// game's priority was raised. With "end" the session is ended right after it started; with
+// The session file is written in PROGRAM_FOLDER. MS (20000 unless given) bounds the program's
+// own waits, which only a hang reaches: a closed app's end, the game's raise. With "raise" the
+// watch ticks until the game's priority was raised. With "end" the session is ended right after it started; with
 // "hold" the program prints "active" once the session runs and ends it when its standard
 // input ends. Every change the session makes to the machine is printed on standard error,
 // one line each ("run powercfg /setactive SCHEME_MIN", "terminate spotify.exe", "priority
@@ -24,6 +26,7 @@
 #include "platform/winpath.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <csignal>
 #include <iostream>
@@ -36,6 +39,7 @@ using namespace zaruza::platform;
 namespace {
 
 std::string g_kill_at;
+std::chrono::milliseconds g_patience(20000);
 
 // Prints one change and, when it is the kill point, ends the program as a crash would.
 void changed(const std::string& line)
@@ -108,7 +112,7 @@ public:
         auto result = m_inner->terminate();
         // Gone before the next step, so that a restore after a kill finds it ended.
         if (result)
-            (void)m_inner->wait(std::chrono::milliseconds(5000));
+            (void)m_inner->wait(g_patience);
         changed("terminate " + m_name);
         return result;
     }
@@ -183,9 +187,12 @@ int main(int argc, char** argv)
     const bool raise = args.contains(QStringLiteral("raise"));
     const bool end = args.contains(QStringLiteral("end"));
     const bool hold = args.contains(QStringLiteral("hold"));
-    for (const QString& arg : args)
+    for (const QString& arg : args) {
         if (arg.startsWith(QStringLiteral("kill-at=")))
             g_kill_at = arg.mid(8).toStdString();
+        if (arg.startsWith(QStringLiteral("patience-ms=")))
+            g_patience = std::chrono::milliseconds(arg.mid(12).toInt());
+    }
 
     auto traced = std::make_shared<Platform>(*makeDefaultPlatform());
     traced->commands = std::make_shared<TracedCommands>(traced->commands);
@@ -206,7 +213,11 @@ int main(int argc, char** argv)
         const Json actions = page.record->value("actions", Json::object());
         return actions.contains("priority") && actions["priority"].value("applied", false);
     };
-    for (int tick = 0; raise && !raised() && tick < 200; ++tick) {
+    // The game is raised by the first tick that lists it, once its launch has run it: look
+    // again every little while.
+    QElapsedTimer ticking;
+    ticking.start();
+    while (raise && !raised() && ticking.elapsed() < g_patience.count()) {
         page._tick();
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }

@@ -1,5 +1,7 @@
 // The Gaming Mode page's construction states, game list, manual choice, profiles and theme.
 
+#include "../tools/patience.h"
+
 #include "boost/boost_page.h"
 #include "core/paths.h"
 #include "gaming/gaming_mode_page.h"
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -50,6 +53,16 @@ QStringList comboItems(const GamingModePage& page)
 
 QString eng(const char* key) { return TEXTS().at("eng")[key]; }
 QString ita(const char* key) { return TEXTS().at("ita")[key]; }
+
+// Runs the event loop until a timer started now for `ms` has fired. Qt fires timers in the
+// order they fall due, so every timer due before it has fired too.
+bool timers_due_within(int ms)
+{
+    bool fired = false;
+    QObject context;
+    QTimer::singleShot(ms, &context, [&fired] { fired = true; });
+    return wait_until([&fired] { return fired; });
+}
 
 // Puts the scan body back when a test that replaced it ends.
 struct DiscoveryGuard {
@@ -147,12 +160,13 @@ private slots:
         QVERIFY(!page.timer->isActive());
         QCOMPARE(page.views->currentIndex(), 0);
         const int before = m_scans;
-        QTest::qWait(300);
-        QCOMPARE(m_scans - before, autoScan ? 1 : 0);
-        if (autoScan) {
-            QTRY_VERIFY(!page._scan_busy);
-            QCOMPARE(page.game_combo->count(), 2);
-        }
+        // The automatic scan starts on a short timer: once a later one has fired, it has
+        // started or it never will.
+        QVERIFY(timers_due_within(300));
+        QCOMPARE(page._scan_busy || page.game_combo->count() == 2, autoScan);
+        TRY_VERIFY(!page._scan_busy);
+        QCOMPARE(m_scans - before, autoScan ? 1 : 0);  // read once the scan has handed over
+        QCOMPARE(page.game_combo->count(), autoScan ? 2 : 1);
         page.record.reset();  // nothing to restore at the end of the test
     }
 
@@ -262,7 +276,7 @@ private slots:
             page.timer->start();  // the watch of a running session
         }
 
-        QTRY_VERIFY(!page._scan_busy);
+        TRY_VERIFY(!page._scan_busy);
         QTEST(comboItems(page), "items");
         QCOMPARE(page.game_combo->isEnabled(), !scanned.isEmpty());
         QTEST(page.target_exe, "target");
@@ -335,7 +349,7 @@ private slots:
         QCOMPARE(page.end_btn->text(), ita("end_restore"));
         if (state == "scanning") {
             // The result arrives in the language of the switch.
-            QTRY_VERIFY(!page._scan_busy);
+            TRY_VERIFY(!page._scan_busy);
             QCOMPARE(page.status->text(), fill(ita("games_found"), {{"count", "2"}}));
         }
         page.record.reset();
@@ -400,7 +414,7 @@ private slots:
         page->_games_found({{"A Game With A Very Long Name That Runs On: Definitive Anniversary Edition",
                              "C:\\Games\\A\\a.exe", "Steam", ""}});
         host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(QTest::qWaitForWindowExposed(&host, test_patience::HANG_MS));
         QVERIFY(page->target_card->minimumSizeHint().width() <= page->target_card->width());
         const QLabel* hint = page->manual_hint;
         QVERIFY2(hint->height() >= hint->heightForWidth(hint->width()),

@@ -6,6 +6,7 @@
 // a second copy of the program leaves a session that the first one runs alone.
 
 #include "../tools/child_process.h"
+#include "../tools/patience.h"
 #include "../tools/stand_in_tools.h"
 
 #include "boost/boost_page.h"
@@ -43,6 +44,10 @@ const QString kTcp = QStringLiteral("experimental disabled");
 const std::string kGpuKey = "Software\\Microsoft\\DirectX\\UserGpuPreferences";
 const std::string kGpuOriginal = "SwapEffectUpgradeEnable=1;GpuPreference=1;";
 
+// The ceiling of a wait for a whole run of the session child: a program start and a chain of
+// tool runs, app ends and launches, any of which only a hang holds up for long.
+const int SESSION_RUN_MS = 3 * test_patience::HANG_MS;
+
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -76,7 +81,7 @@ void startChild(QProcess& child, const QString& root, const QString& program, co
     env.remove("ZARUZA_FAKE_TOOL_DIR");
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationDirPath() + "/zaruza_gaming_session_child",
-                QStringList{program, kGame} + args);
+                QStringList{program, kGame, QStringLiteral("patience-ms=%1").arg(test_patience::HANG_MS)} + args);
 }
 
 // A machine folder with its originals: the power saver plan, TCP auto-tuning
@@ -143,7 +148,7 @@ struct Machine {
             return false;
         for (const qint64 pid : running())
             ::kill(static_cast<pid_t>(pid), SIGKILL);
-        return QTest::qWaitFor([&] { return running().isEmpty(); }, 5000);
+        return wait_until([&] { return running().isEmpty(); });
     }
 };
 
@@ -161,7 +166,7 @@ bool endInMachine(Pid pid)
     auto handle = current()->processes->open(pid);
     if (!handle || !(*handle)->kill())
         return false;
-    const auto waited = (*handle)->wait(std::chrono::milliseconds(5000));
+    const auto waited = (*handle)->wait(std::chrono::milliseconds(test_patience::HANG_MS));
     return waited && *waited == WaitOutcome::Exited;
 }
 
@@ -169,12 +174,10 @@ bool endInMachine(Pid pid)
 qint64 relaunchedPid(const QString& readyFile)
 {
     qint64 pid = 0;
-    (void)QTest::qWaitFor(
-        [&] {
-            pid = readAll(readyFile).trimmed().toLongLong();
-            return pid > 0;
-        },
-        5000);
+    (void)wait_until([&] {
+        pid = readAll(readyFile).trimmed().toLongLong();
+        return pid > 0;
+    });
     return pid;
 }
 
@@ -243,7 +246,7 @@ private slots:
         QCOMPARE(m.state("powercfg"), kHigh);
         QCOMPARE(m.state("netsh"), QStringLiteral("normal enabled"));
         QCOMPARE(m.gpuValue(), QStringLiteral("GpuPreference=2;SwapEffectUpgradeEnable=1;"));
-        QTRY_VERIFY(!spotify.running());
+        TRY_VERIFY(!spotify.running());
         spotify.reap();
         const Json started = read_json_file(m.sessionFile()).value_or(Json());
         QCOMPARE(summary(started), QStringLiteral("active cpu+ gpu+ memory+ network+ apps+ closed=1"));
@@ -253,12 +256,10 @@ private slots:
         QCOMPARE(exeOf(game), m.root + "/C/Games/Nebula/nebula.exe");
 
         // The game is seen and raised, where the host allows it.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                page->_tick();
-                return page->record->at("actions").contains("priority");
-            },
-            5000));
+        QVERIFY(wait_until([&] {
+            page->_tick();
+            return page->record->at("actions").contains("priority");
+        }));
         const Json priority = page->record->at("actions").at("priority");
         QCOMPARE(priority.value("applied", !raises), raises);
         if (raises) {
@@ -346,7 +347,7 @@ private slots:
 
         QProcess child;
         startChild(child, m.root, m.program, end ? QStringList{"end"} : QStringList{});
-        QVERIFY(child.waitForStarted(5000));
+        QVERIFY(child.waitForStarted(test_patience::HANG_MS));
         const auto hanging = [&] {
             for (const auto& call : readStandInCalls(m.bin()))
                 if (call.front() == tool.toUtf8() && call.contains(hangAt.toUtf8()))
@@ -354,9 +355,9 @@ private slots:
             return false;
         };
         const bool reached =
-            QTest::qWaitFor([&] { return hanging() || child.state() == QProcess::NotRunning; }, 15000) && hanging();
+            wait_until([&] { return hanging() || child.state() == QProcess::NotRunning; }, SESSION_RUN_MS) && hanging();
         child.kill();  // SIGKILL
-        QVERIFY(child.waitForFinished(5000));
+        QVERIFY(child.waitForFinished(test_patience::HANG_MS));
         QVERIFY2(reached, child.readAllStandardError().constData());
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         QVERIFY(m.endTools());
@@ -365,7 +366,7 @@ private slots:
         const Json record = read_json_file(m.sessionFile()).value_or(Json::object());
         QCOMPARE(summary(record), left);
         if (end) {
-            QTRY_VERIFY(!spotify.running());
+            TRY_VERIFY(!spotify.running());
             spotify.reap();
         }
 
@@ -442,8 +443,8 @@ private slots:
         QProcess child;
         startChild(child, m.root, m.program,
                    (raises ? QStringList{"raise"} : QStringList{}) + QStringList{"end", "kill-at=" + change});
-        QVERIFY(child.waitForStarted(5000));
-        QVERIFY(child.waitForFinished(30000));
+        QVERIFY(child.waitForStarted(test_patience::HANG_MS));
+        QVERIFY(child.waitForFinished(SESSION_RUN_MS));
         const QString trace = QString::fromUtf8(child.readAllStandardError());
         QVERIFY2(child.exitStatus() == QProcess::CrashExit, qPrintable("never made: " + change + "\n" + trace));
         for (ChildProcess* app : {&spotify, &dropbox})
@@ -475,8 +476,8 @@ private slots:
         QVERIFY(m.make());
         QProcess first;
         startChild(first, m.root, m.program, {"hold"});
-        QVERIFY(first.waitForStarted(5000));
-        QVERIFY2(first.waitForReadyRead(15000) && first.readAllStandardOutput().startsWith("active"),
+        QVERIFY(first.waitForStarted(test_patience::HANG_MS));
+        QVERIFY2(first.waitForReadyRead(SESSION_RUN_MS) && first.readAllStandardOutput().startsWith("active"),
                  first.readAllStandardError().constData());
         const QByteArray running = readAll(m.sessionFile());
 
@@ -500,7 +501,7 @@ private slots:
 
             // Once the first has ended its session, the second can start one.
             first.closeWriteChannel();
-            QVERIFY(first.waitForFinished(15000));
+            QVERIFY(first.waitForFinished(SESSION_RUN_MS));
             QCOMPARE(first.exitCode(), 0);
             QCOMPARE(m.state("powercfg"), kSaver);
             second->start_btn->click();
