@@ -1,6 +1,7 @@
 // The command runner against the stand-in tool, installed under the Windows tool names in
 // a temporary folder that is the runner's whole search path.
 
+#include "../tools/patience.h"
 #include "../tools/stand_in_tools.h"
 
 #include "platform/linux/posix_command_runner.h"
@@ -20,6 +21,17 @@
 
 using namespace zaruza::platform;
 using namespace std::chrono_literals;
+
+namespace {
+
+// The deadline of a run that ends by itself: only a hang reaches it.
+const std::chrono::milliseconds RUN_LIMIT(test_patience::HANG_MS);
+
+// A tool that hangs sleeps twice the ceiling of a run that is ended (at its deadline, on
+// request, at the output cap): however slow the machine, the two stay apart.
+const QByteArray HANG_SLEEP = "sleep_ms=" + QByteArray::number(2 * test_patience::HANG_MS) + "\n";
+
+}  // namespace
 
 class TestCommandRunner : public QObject {
     Q_OBJECT
@@ -50,7 +62,7 @@ private slots:
         auto run =
             r.run({"powershell", {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script}, std::nullopt});
         QVERIFY(run.ok());
-        auto sel = r.run({"explorer.exe", {"/select,", "C:\\My Games\\a b.exe", "", "ü"}, 5000ms});
+        auto sel = r.run({"explorer.exe", {"/select,", "C:\\My Games\\a b.exe", "", "ü"}, RUN_LIMIT});
         QVERIFY(sel.ok());
         const auto calls = readStandInCalls(bin());
         QCOMPARE(calls.size(), 2);
@@ -66,13 +78,13 @@ private slots:
         writeToolFile("netsh.stderr", "err line\n");
         writeToolFile("netsh.behaviour", "exit=3\n");
         auto r = runner();
-        auto run = r.run({"netsh", {"interface", "tcp", "show", "global"}, 20000ms});
+        auto run = r.run({"netsh", {"interface", "tcp", "show", "global"}, RUN_LIMIT});
         QVERIFY(run.ok());
         QCOMPARE(run->exitCode, 3u);
         QCOMPARE(QByteArray::fromStdString(run->out), QByteArray("out line\r\n\xff\x00tail", 14));
         QCOMPARE(QByteArray::fromStdString(run->err), QByteArray("err line\n"));
 
-        CommandSpec quiet{"netsh", {"x"}, 20000ms};
+        CommandSpec quiet{"netsh", {"x"}, RUN_LIMIT};
         quiet.discardStderr = true;
         auto q = r.run(quiet);
         QVERIFY(q.ok());
@@ -83,26 +95,26 @@ private slots:
     void statefulTools()
     {
         auto r = runner();
-        auto active = r.run({"powercfg", {"/getactivescheme"}, 20000ms});
+        auto active = r.run({"powercfg", {"/getactivescheme"}, RUN_LIMIT});
         QVERIFY(active.ok());
         QCOMPARE(QByteArray::fromStdString(active->out),
                  QByteArray("Power Scheme GUID: 381b4222-f694-41f0-9685-ff5bb260df2e  (Balanced)\r\n"));
-        QCOMPARE(r.run({"powercfg", {"/setactive", "SCHEME_MIN"}, 20000ms})->exitCode, 0u);
-        QVERIFY(QByteArray::fromStdString(r.run({"powercfg", {"/getactivescheme"}, 20000ms})->out)
+        QCOMPARE(r.run({"powercfg", {"/setactive", "SCHEME_MIN"}, RUN_LIMIT})->exitCode, 0u);
+        QVERIFY(QByteArray::fromStdString(r.run({"powercfg", {"/getactivescheme"}, RUN_LIMIT})->out)
                     .contains("8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c  (High performance)"));
 
         auto set = r.run(
-            {"netsh", {"interface", "tcp", "set", "global", "autotuninglevel=disabled", "rss=disabled"}, 20000ms});
+            {"netsh", {"interface", "tcp", "set", "global", "autotuninglevel=disabled", "rss=disabled"}, RUN_LIMIT});
         QCOMPARE(QByteArray::fromStdString(set->out), QByteArray("Ok.\r\n\r\n"));
         const QByteArray shown =
-            QByteArray::fromStdString(r.run({"netsh", {"interface", "tcp", "show", "global"}, 20000ms})->out);
+            QByteArray::fromStdString(r.run({"netsh", {"interface", "tcp", "show", "global"}, RUN_LIMIT})->out);
         QVERIFY(shown.contains("Receive-Side Scaling State          : disabled\r\n"));
         QVERIFY(shown.contains("Receive Window Auto-Tuning Level    : disabled\r\n"));
         QVERIFY(shown.indexOf("Receive-Side Scaling") < shown.indexOf("Auto-Tuning Level"));
 
         writeToolFile("netsh.behaviour", "elevation=1\n");
         auto refused =
-            r.run({"netsh", {"interface", "tcp", "set", "global", "autotuninglevel=normal", "rss=enabled"}, 20000ms});
+            r.run({"netsh", {"interface", "tcp", "set", "global", "autotuninglevel=normal", "rss=enabled"}, RUN_LIMIT});
         QCOMPARE(refused->exitCode, 1u);
         QVERIFY(QByteArray::fromStdString(refused->out).startsWith("The requested operation requires elevation"));
     }
@@ -110,9 +122,10 @@ private slots:
     void hangIsCutAtTheTimeout_data()
     {
         QTest::addColumn<QByteArray>("behaviour");
-        QTest::newRow("sleeping tool") << QByteArray("sleep_ms=20000\n");
-        QTest::newRow("tool ignoring SIGTERM") << QByteArray("sleep_ms=20000\nignore_term=1\n");
-        QTest::newRow("grandchild holds the pipes") << QByteArray("grandchild_ms=20000\n");
+        QTest::newRow("sleeping tool") << HANG_SLEEP;
+        QTest::newRow("tool ignoring SIGTERM") << HANG_SLEEP + "ignore_term=1\n";
+        QTest::newRow("grandchild holds the pipes")
+            << "grandchild_ms=" + QByteArray::number(2 * test_patience::HANG_MS) + "\n";
     }
     void hangIsCutAtTheTimeout()
     {
@@ -126,7 +139,8 @@ private slots:
         auto run = r.run(spec);
         QVERIFY(!run.ok());
         QCOMPARE(run.kind(), ErrorKind::TimedOut);
-        QVERIFY2(t.elapsed() < 3000, "the runner returns soon after the deadline");
+        QVERIFY2(t.elapsed() >= 400, "the runner waits for the deadline");
+        QVERIFY2(t.elapsed() < test_patience::HANG_MS, "the runner returns at the deadline, not when the tool ends");
         QVERIFY(!run.error().message.empty());
         QCOMPARE(::waitpid(-1, nullptr, WNOHANG), -1);  // the ended tool was reaped
         QCOMPARE(errno, ECHILD);
@@ -134,13 +148,17 @@ private slots:
 
     void cancelEndsTheRun()
     {
-        writeToolFile("powershell.behaviour", "sleep_ms=20000\n");
+        writeToolFile("powershell.behaviour", HANG_SLEEP);
         auto r = runner();
         auto flag = std::make_shared<std::atomic<bool>>(false);
         CommandSpec spec{"powershell", {"-NoProfile", "-Command", "x"}, std::nullopt};
         spec.cancel = flag;
-        std::thread canceller([flag] {
-            std::this_thread::sleep_for(200ms);
+        // Cancels once the tool has started (it notes its call first), or at the hang ceiling.
+        std::thread canceller([flag, folder = bin()] {
+            QElapsedTimer started;
+            started.start();
+            while (!QFile::exists(folder + "/calls.log") && started.elapsed() < test_patience::HANG_MS)
+                std::this_thread::sleep_for(5ms);
             flag->store(true);
         });
         QElapsedTimer t;
@@ -148,7 +166,8 @@ private slots:
         auto run = r.run(spec);
         canceller.join();
         QCOMPARE(run.kind(), ErrorKind::TimedOut);
-        QVERIFY(t.elapsed() < 3000);
+        QCOMPARE(readStandInCalls(bin()).size(), 1);  // cancelled while it ran
+        QVERIFY2(t.elapsed() < test_patience::HANG_MS, "the run ends on the request, not when the tool ends");
     }
 
     void notStarted()
@@ -210,7 +229,8 @@ private slots:
         QVERIFY(setStandInBehaviour(bin(), "powershell", "endless=" + stream + "\n"));
         // A deadline far beyond what the cut takes even on a sanitizer build, which runs many
         // times slower: a run that ends well before it was cut.
-        CommandSpec spec{"powershell", {"-NoProfile", "-Command", "x"}, 60000ms};
+        CommandSpec spec{
+            "powershell", {"-NoProfile", "-Command", "x"}, std::chrono::milliseconds(3 * test_patience::HANG_MS)};
         if (cap)
             spec.maxOutputBytes = cap;
         struct rusage before {};
@@ -225,7 +245,7 @@ private slots:
         QCOMPARE(run.error().osCode, std::int64_t(EFBIG));
         QVERIFY2(QString::fromStdString(run.error().message).contains("output of powershell was too large"),
                  run.error().message.c_str());
-        QVERIFY(t.elapsed() < 30000);  // ended at the cap, not at the deadline
+        QVERIFY(t.elapsed() < test_patience::HANG_MS);  // ended at the cap, not at the deadline
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
         const long bound = 8 * 64 * 1024;  // a sanitizer keeps shadow memory beside every byte
 #else

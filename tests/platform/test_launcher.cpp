@@ -2,6 +2,8 @@
 // session and its pid is live; missing or unusable programs give errors, and a bare name is
 // never taken from the current folder.
 
+#include "../tools/patience.h"
+
 #include "platform/linux/posix_launcher.h"
 
 #include <QCoreApplication>
@@ -83,7 +85,7 @@ class TestLauncher : public QObject {
     void end(std::uint32_t pid)
     {
         ::kill(static_cast<pid_t>(pid), SIGKILL);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QString("/proc/%1").arg(pid)), 5000);  // reaped, no zombie left
+        TRY_VERIFY(!QFile::exists(QString("/proc/%1").arg(pid)));  // reaped, no zombie left
     }
 
 private slots:
@@ -107,7 +109,7 @@ private slots:
         auto pid = launcher().startDetached(spec);
         QVERIFY2(pid.ok(), pid.ok() ? "" : pid.error().message.c_str());
         EndOnExit guard{*pid};
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(work + "/ready.pid"), 5000);
+        TRY_VERIFY(QFile::exists(work + "/ready.pid"));
         QFile ready(work + "/ready.pid");
         QVERIFY(ready.open(QIODevice::ReadOnly));
         QCOMPARE(ready.readAll().trimmed().toUInt(), *pid);
@@ -129,7 +131,7 @@ private slots:
         QVERIFY(pid.ok());
         EndOnExit guard{*pid};
         QStringList args;
-        QTRY_VERIFY_WITH_TIMEOUT(!(args = cmdlineOf(*pid)).isEmpty(), 3000);
+        TRY_VERIFY(!(args = cmdlineOf(*pid)).isEmpty());
         end(*pid);
         QCOMPARE(args, (QStringList{"explorer.exe", "/select,", "C:\\My Files\\a b.txt"}));
 

@@ -28,6 +28,9 @@ std::optional<ProcessInfo> findPid(const std::vector<ProcessInfo>& list, Pid pid
 
 double cpuOf(const ProcessInfo& p) { return p.userSeconds.value_or(0) + p.systemSeconds.value_or(0); }
 
+// A wait for a process to end that only a hang outlasts.
+const std::chrono::milliseconds HANG(test_patience::HANG_MS);
+
 }  // namespace
 
 class TestProcessTable : public QObject {
@@ -65,14 +68,17 @@ private slots:
         const double now = QDateTime::currentMSecsSinceEpoch() / 1000.0;
         QVERIFY(info->createTime && std::abs(*info->createTime - now) < 10.0);
 
-        QTest::qSleep(400);
-        auto second = table.snapshot(FieldCpuTimes | FieldName);
-        QVERIFY(second.ok());
-        auto later = findPid(*second, static_cast<Pid>(child.pid()));
-        QVERIFY(later);
-        QVERIFY2(cpuOf(*later) > cpuOf(*info), "CPU time of a busy child rises");
+        std::vector<ProcessInfo> second;
+        std::optional<ProcessInfo> later;
+        QVERIFY2(wait_until([&] {
+                     auto listed = table.snapshot(FieldCpuTimes | FieldName);
+                     second = listed.ok() ? *listed : std::vector<ProcessInfo>{};
+                     later = findPid(second, static_cast<Pid>(child.pid()));
+                     return later && cpuOf(*later) > cpuOf(*info);
+                 }),
+                 "CPU time of a busy child rises");
         QVERIFY(!later->exe && !later->user);  // only what was asked for
-        QVERIFY(findPid(*second, table.ownPid()));
+        QVERIFY(findPid(second, table.ownPid()));
     }
 
     void singleQueries()
@@ -99,7 +105,7 @@ private slots:
         auto handle = table.open(static_cast<Pid>(child.pid()));
         QVERIFY(handle.ok());
         QVERIFY((*handle)->terminate().ok());
-        auto waited = (*handle)->wait(std::chrono::milliseconds(3000));
+        auto waited = (*handle)->wait(HANG);
         QVERIFY(waited.ok());
         QCOMPARE(*waited, WaitOutcome::Exited);
         QVERIFY(!child.running());
@@ -114,20 +120,21 @@ private slots:
         QVERIFY(handle.ok());
         QVERIFY((*handle)->terminate().ok());
         QCOMPARE((*handle)->wait(std::chrono::milliseconds(300)).value(), WaitOutcome::TimedOut);
-        QVERIFY(child.running());
+        QVERIFY(child.outlives_signals_so_far());
         QVERIFY((*handle)->kill().ok());
-        QCOMPARE((*handle)->wait(std::chrono::milliseconds(3000)).value(), WaitOutcome::Exited);
+        QCOMPARE((*handle)->wait(HANG).value(), WaitOutcome::Exited);
     }
 
     void endedProcessIsVanished()
     {
-        ChildProcess child(apps(), "brief.exe", {"--exit-after", "300"});
+        ChildProcess child(apps(), "brief.exe");
         QVERIFY(child.waitReady());
         auto table = inScope();
         const Pid pid = static_cast<Pid>(child.pid());
         auto handle = table.open(pid);
         QVERIFY(handle.ok());
-        QCOMPARE((*handle)->wait(std::chrono::milliseconds(5000)).value(), WaitOutcome::Exited);
+        QCOMPARE(::kill(child.pid(), SIGKILL), 0);  // ended by the test, which has not reaped it
+        QCOMPARE((*handle)->wait(HANG).value(), WaitOutcome::Exited);
         // Ended but not yet reaped: the handle already reports it gone.
         QCOMPARE((*handle)->terminate().kind(), ErrorKind::NotFound);
         QCOMPARE((*handle)->priorityClass().kind(), ErrorKind::NotFound);
@@ -150,7 +157,7 @@ private slots:
         QCOMPARE((*handle)->setPriorityClass(priority::Idle).kind(), ErrorKind::AccessDenied);
         QVERIFY(!table.emptyWorkingSet(static_cast<Pid>(child.pid())));
         QCOMPARE((*handle)->wait(std::chrono::milliseconds(200)).value(), WaitOutcome::TimedOut);
-        QVERIFY(child.running());
+        QVERIFY(child.outlives_signals_so_far());
         QVERIFY((*handle)->priorityClass().ok());  // reading is allowed
         // The handle knows the start time of the process it pins, as the listing does.
         auto listed = findPid(table.snapshot(FieldCreateTime).value(), static_cast<Pid>(child.pid()));
@@ -168,7 +175,7 @@ private slots:
         QVERIFY(handle.ok());
         QCOMPARE((*handle)->terminate().kind(), ErrorKind::AccessDenied);
         QVERIFY(!table.emptyWorkingSet(static_cast<Pid>(child.pid())));
-        QVERIFY(child.running());
+        QVERIFY(child.outlives_signals_so_far());
     }
 
     void priorityClassRoundTrip()

@@ -272,16 +272,24 @@ private slots:
     {
         const QString file = freshFile();
         const std::string path = file.toStdString();
+        const int ROUNDS = 40;
+        // Both writers start together once both exist: when the write end of the gate closes,
+        // here or, after a failed check, at the latest with this process.
+        int gate[2];
+        QCOMPARE(::pipe(gate), 0);
         std::vector<pid_t> writers;
         for (int w = 0; w < 2; ++w) {
             const pid_t child = ::fork();
             QVERIFY(child >= 0);
             if (child == 0) {
+                ::close(gate[1]);
+                char byte;
+                while (::read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+                }
                 FileRegistry reg(path);
                 const std::string me = "writer" + std::to_string(w);
-                const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
                 bool ok = true;
-                for (int n = 1; ok && std::chrono::steady_clock::now() < end; ++n) {
+                for (int n = 1; ok && n <= ROUNDS; ++n) {
                     ok = reg.setString(Hive::CurrentUser, "Software\\Shared", me + "-" + std::to_string(n), "x").ok()
                         && reg.setString(Hive::CurrentUser, "Software\\Shared", me, std::to_string(n)).ok();
                 }
@@ -289,6 +297,8 @@ private slots:
             }
             writers.push_back(child);
         }
+        ::close(gate[1]);
+        ::close(gate[0]);
         for (const pid_t child : writers) {
             int status = 0;
             QCOMPARE(::waitpid(child, &status, 0), child);
@@ -301,7 +311,7 @@ private slots:
             auto last = after.query(Hive::CurrentUser, "Software\\Shared", me);
             QVERIFY2(last.ok(), last.ok() ? "" : last.error().message.c_str());
             const int rounds = std::stoi(last->text);
-            QVERIFY(rounds > 5);
+            QCOMPARE(rounds, ROUNDS);
             for (int n = 1; n <= rounds; ++n)
                 missing +=
                     after.query(Hive::CurrentUser, "Software\\Shared", me + "-" + std::to_string(n)).ok() ? 0 : 1;

@@ -3,6 +3,7 @@
 // Center answer from its files. Also the host-mode answers of the same facilities.
 
 #include "../tools/child_process.h"
+#include "../tools/patience.h"
 #include "../tools/seed_machine.h"
 
 #include "platform/filesystem.h"
@@ -105,15 +106,14 @@ private slots:
         auto inside = m_sim->processes->open(*game);
         QVERIFY(inside.ok());
         QVERIFY((*inside)->terminate().ok());
-        auto waited = (*inside)->wait(std::chrono::milliseconds(3000));
+        auto waited = (*inside)->wait(std::chrono::milliseconds(test_patience::HANG_MS));
         QVERIFY(waited.ok() && *waited == WaitOutcome::Exited);
 
         auto stray = m_sim->processes->open(static_cast<Pid>(outside.pid()));
         const bool refused = !stray.ok() ? stray.kind() == ErrorKind::AccessDenied
                                          : (*stray)->terminate().kind() == ErrorKind::AccessDenied;
         QVERIFY(refused);
-        QTest::qSleep(100);
-        QVERIFY(outside.running());
+        QVERIFY(outside.outlives_signals_so_far());
     }
 
     void filesDeleteOnlyInsideTheMachine()
@@ -196,7 +196,7 @@ private slots:
         explorer.searchPath = true;
         explorer.argv = {"explorer.exe", "/select,", kGame};
         QVERIFY(m_sim->launcher->startDetached(explorer).ok());
-        QTRY_VERIFY_WITH_TIMEOUT(readAll(m_root + "/bin/calls.log").contains("8:/select,"), 5000);
+        TRY_VERIFY(readAll(m_root + "/bin/calls.log").contains("8:/select,"));
     }
 
     void hostModeObservesOnly()
