@@ -5,6 +5,7 @@
 // and snapshot entries written in one line.
 
 #include "../app/app_test_support.h"
+#include "../tools/patience.h"
 #include "platform/testing/fake_platform_builder.h"
 #include "processes/process_manager_window.h"
 
@@ -131,10 +132,21 @@ inline std::unique_ptr<ProcessManagerWindow> shown_window()
     window->apply_theme(QStringLiteral("light"), QStringLiteral("eng"));
     window->show();
     window->timer->stop();
-    if (!QTest::qWaitFor([&] { return !window->_scan_busy; }))
+    if (!wait_until([&] { return !window->_scan_busy; }))
         return nullptr;
     QCoreApplication::processEvents();
     return window;
+}
+
+// Runs the event loop until a timer started now for `ms` has fired. Qt fires timers in the
+// order they fall due, so every timer due before it has fired too: what such a timer would
+// have done is visible afterwards, however slow the machine.
+inline bool timers_due_within(int ms)
+{
+    bool fired = false;
+    QObject context;
+    QTimer::singleShot(ms, &context, [&fired] { fired = true; });
+    return wait_until([&fired] { return fired; });
 }
 
 // The names of a table's rows, top to bottom.

@@ -246,8 +246,8 @@ private slots:
             got.append(QString::fromStdString(call));
         QCOMPARE(got, calls);
         QVERIFY(w->_selected.isEmpty());
-        QTRY_COMPARE(scans.load(), 1);  // a refresh was asked for
-        QTRY_VERIFY(!w->_scan_busy);
+        TRY_COMPARE(scans.load(), 1);  // a refresh was asked for
+        TRY_VERIFY(!w->_scan_busy);
         machine->gate->on_snapshot = nullptr;
     }
 
@@ -324,7 +324,7 @@ private slots:
         QVERIFY(machine->processes().calls().empty());
         QVERIFY(machine->processes().isAlive(30));
         if (how == u"window") {
-            QTRY_VERIFY(!alive);
+            TRY_VERIFY(!alive);
             return;
         }
         QCOMPARE(raw->status->text(), QStringLiteral("before"));

@@ -60,12 +60,10 @@ bool tick(ProcessManagerWindow& w, pid_t pid)
 // Refreshes until the window lists the pid (a process can start between two listings).
 bool wait_listed(ProcessManagerWindow& w, pid_t pid)
 {
-    return QTest::qWaitFor(
-        [&] {
-            w.refresh_processes();
-            return !table_of(w, pid).isEmpty();
-        },
-        5000);
+    return wait_until([&] {
+        w.refresh_processes();
+        return !table_of(w, pid).isEmpty();
+    });
 }
 
 }  // namespace
@@ -91,13 +89,11 @@ private slots:
         QCOMPARE(table_of(*w, tool.pid()), QStringLiteral("User App"));
         QVERIFY(table_of(*w, ::getpid()).isEmpty());
         QTableWidget* apps = w->table_for("User App");
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                w->refresh_processes();
-                const int row = w->_find_row(apps, tool.pid());
-                return row >= 0 && apps->item(row, 2)->text() != u"0.0%";
-            },
-            5000));
+        QVERIFY(wait_until([&] {
+            w->refresh_processes();
+            const int row = w->_find_row(apps, tool.pid());
+            return row >= 0 && apps->item(row, 2)->text() != u"0.0%";
+        }));
         QCOMPARE(QString::fromStdString(platform::current()->processes->processName(tool.pid()).value_or("")),
                  QStringLiteral("MyTool.exe"));
 
@@ -106,8 +102,7 @@ private slots:
         confirm_next_dialog();
         w->end_selected();
         QCOMPARE(w->status->text(), QStringLiteral("Processes ended: 0"));
-        QTest::qWait(100);
-        QVERIFY(tool.running());
+        QVERIFY(tool.outlives_signals_so_far());
 
         // The path lookup is real; Explorer is normally missing here.
         if (QStandardPaths::findExecutable(QStringLiteral("explorer.exe")).isEmpty()) {
@@ -141,7 +136,7 @@ private slots:
         auto w = shown_window();
         QVERIFY(w);
         QVERIFY(wait_listed(*w, plain.pid()) && wait_listed(*w, stubborn.pid()) && wait_listed(*w, viewer.pid()));
-        QTRY_VERIFY(!w->_scan_busy);
+        TRY_VERIFY(!w->_scan_busy);
 
         QVERIFY(tick(*w, plain.pid()) && tick(*w, stubborn.pid()));
         confirm_next_dialog();
@@ -150,11 +145,11 @@ private slots:
         QVERIFY(!plain.running() && !stubborn.running());
         QVERIFY(viewer.running());
 
-        QTRY_VERIFY(!w->_scan_busy);
+        TRY_VERIFY(!w->_scan_busy);
         QCoreApplication::processEvents();
         w->_selected.clear();
         QVERIFY(wait_listed(*w, viewer.pid()));
-        QTRY_VERIFY(!w->_scan_busy);
+        TRY_VERIFY(!w->_scan_busy);
         QCoreApplication::processEvents();
         for (const SelectedRow& row : w->_selected_rows())
             w->_indicator_from_row(row.key, row.row)->setChecked(false);
@@ -162,7 +157,7 @@ private slots:
         w->open_selected_location();
         QCOMPARE(w->status->text(), QStringLiteral("File location opened."));
         const std::string expected = platform::current()->files->fromHost(viewer.exe().toStdString());
-        QTRY_COMPARE(readStandInCalls(root + "/bin").size(), 1);
+        TRY_COMPARE(readStandInCalls(root + "/bin").size(), 1);
         const QList<QByteArray> call = readStandInCalls(root + "/bin").front();
         QCOMPARE(call, (QList<QByteArray>{"explorer.exe", "/select,", QByteArray::fromStdString(expected)}));
     }

@@ -208,7 +208,7 @@ private slots:
         machine->gate->on_snapshot = [w = window.get()] { w->_scan_stop = true; };
         window->refresh_processes();
         QVERIFY(window->_scan_busy);
-        QTRY_VERIFY(!window->_scan_busy);
+        TRY_VERIFY(!window->_scan_busy);
         QCoreApplication::processEvents();
         QCOMPARE(ready.count(), 0);
         QCOMPARE(failed.count(), 0);
@@ -224,12 +224,12 @@ private slots:
         const CpuSamples samples = window->_cpu_samples;
         machine->processes().failNextSnapshot(platform::Error::osError("the table is locked"));
         window->refresh_processes();
-        QTRY_VERIFY(!window->_scan_busy);
-        QTRY_COMPARE(window->status->text(), QStringLiteral("Unable to read processes: the table is locked"));
+        TRY_VERIFY(!window->_scan_busy);
+        TRY_COMPARE(window->status->text(), QStringLiteral("Unable to read processes: the table is locked"));
         QVERIFY(window->_cpu_samples == samples);
         // The next refresh tries again.
         window->refresh_processes();
-        QTRY_COMPARE(window->status->text(), QStringLiteral("Active processes: 1  •  Selected: 0"));
+        TRY_COMPARE(window->status->text(), QStringLiteral("Active processes: 1  •  Selected: 0"));
     }
 
     void refresh_guards()
@@ -238,11 +238,11 @@ private slots:
         QVERIFY(window);
         machine->gate->hold();
         window->refresh_processes();
-        QTRY_VERIFY(machine->gate->waiting());
+        TRY_VERIFY(machine->gate->waiting());
         window->refresh_processes();  // dropped while one runs
         window->showMinimized();
         machine->gate->release();
-        QTRY_VERIFY(!window->_scan_busy);
+        TRY_VERIFY(!window->_scan_busy);
         machine->gate->hold();
         window->refresh_processes();  // minimised: no scan
         QVERIFY(!window->_scan_busy);

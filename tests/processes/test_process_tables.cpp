@@ -219,7 +219,7 @@ private slots:
         w->_apply_snapshot({});
         QCOMPARE(table(*w, "User App")->rowCount(), 1);
         w->show();
-        QTRY_VERIFY(!w->_scan_busy);
+        TRY_VERIFY(!w->_scan_busy);
         QCoreApplication::processEvents();
         w->_apply_snapshot({entry(30, "tool.exe")});
         QPointer<ProcessManagerWindow> closing = w.release();  // it releases itself once closed
@@ -227,7 +227,7 @@ private slots:
         closing->close();
         closing->_apply_snapshot({});
         QCOMPARE(apps->rowCount(), 1);
-        QTRY_VERIFY(!closing);
+        TRY_VERIFY(!closing);
     }
 };
 

@@ -36,7 +36,7 @@ private slots:
         main->open_process_window();
         QPointer<ProcessManagerWindow> old = main->process_window.data();
         QVERIFY(old && old->isVisible());
-        QTRY_VERIFY(machine->gate->waiting());
+        TRY_VERIFY(machine->gate->waiting());
         QVERIFY(old->_scan_busy);
 
         old->close();
@@ -45,12 +45,15 @@ private slots:
         QVERIFY(!old->timer->isActive());
         main->open_process_window();
         QVERIFY(main->process_window && main->process_window.data() != old.data());
-        QTest::qWait(100);
+        // The closed window looks on a short timer for its scan's end: past a later timer and
+        // the deletions it would have asked for, it is still there.
+        QVERIFY(timers_due_within(100));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(old);  // kept while its scan runs
         machine->gate->release();
-        QTRY_VERIFY(!old);  // released once the scan ended
+        TRY_VERIFY(!old);  // released once the scan ended
         // The new window got its snapshot; the old one's never reached anything.
-        QTRY_COMPARE(main->process_window->table_for("User App")->rowCount(), 1);
+        TRY_COMPARE(main->process_window->table_for("User App")->rowCount(), 1);
         main->close();
     }
 
@@ -61,9 +64,14 @@ private slots:
         auto window = std::make_unique<ProcessManagerWindow>(nullptr);
         machine->gate->hold();
         window->show();
-        QTRY_VERIFY(machine->gate->waiting());
-        std::thread releaser([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        TRY_VERIFY(machine->gate->waiting());
+        // Released once the destruction has begun (it first asks the scan to stop), so that
+        // it waits for a scan still running; at the hang ceiling at the latest.
+        std::thread releaser([this, w = window.get()] {
+            QElapsedTimer waited;
+            waited.start();
+            while (!w->_scan_stop.load() && waited.elapsed() < test_patience::HANG_MS)
+                std::this_thread::yield();
             machine->gate->release();
         });
         window.reset();  // stops the scan and waits for it
