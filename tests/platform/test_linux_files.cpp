@@ -490,16 +490,16 @@ private slots:
         QStringList names;
         for (int i = 0; i < files; ++i)
             names << QStringLiteral("f%1.txt").arg(i);
+        for (const QString& n : names)  // kept by every round that loses none of them
+            writeBytes(outside.path() + "/" + n, 1);
         auto fs = scoped();
         int lost = 0;
         for (int round = 0; round < 300 && lost == 0; ++round) {
             QFile::remove(work + "/link");
             QFile::remove(work + "/sub");
             QDir(work).removeRecursively();
-            for (const QString& n : names) {
+            for (const QString& n : names)
                 writeBytes(work + "/sub/" + n, 1);
-                writeBytes(outside.path() + "/" + n, 1);
-            }
             QVERIFY(QFile::link(outside.path(), work + "/link"));
             std::atomic<bool> stop{false};
             std::thread swapper([&] {
