@@ -4,6 +4,7 @@
 // platform facilities.
 
 #include "../debloat/debloat_test_support.h"
+#include "../tools/patience.h"
 #include "../tools/refused_writes.h"
 #include "app_test_support.h"
 
@@ -30,7 +31,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -102,57 +102,57 @@ QMap<QString, QString> text_fonts(QWidget* window)
     return fonts;
 }
 
-// A stand-in PowerShell that answers only once it is let go (or after a safety time-out, so
-// that a test that fails never hangs).
+// A stand-in PowerShell that answers only once it is let go (or at the hang ceiling, so that a
+// test that fails never hangs). Its state is shared with the handler, which the fake runner
+// keeps and calls on the removal's thread: letting go on destruction frees a run that a failed
+// test left held.
 class HeldPowerShell {
 public:
+    HeldPowerShell() : m_state(std::make_shared<State>()) {}
+    ~HeldPowerShell() { release(); }
+    HeldPowerShell(const HeldPowerShell&) = delete;
+    HeldPowerShell& operator=(const HeldPowerShell&) = delete;
+
     FakeCommandRunner::Handler handler()
     {
-        return [this](const platform::CommandSpec&) {
-            std::unique_lock lock(m_mutex);
-            m_started = true;
-            m_changed.notify_all();
-            m_changed.wait_for(lock, std::chrono::seconds(3), [this] { return m_released; });
+        return [state = m_state](const platform::CommandSpec&) {
+            std::unique_lock lock(state->mutex);
+            state->started = true;
+            state->changed.notify_all();
+            state->changed.wait_for(lock, std::chrono::milliseconds(test_patience::HANG_MS),
+                                    [&state] { return state->released; });
+            state->answered = true;
             return platform::Result<platform::CommandRun>(FakeCommandRunner::output(""));
         };
     }
-    bool started()
+    bool started() const
     {
-        std::lock_guard lock(m_mutex);
-        return m_started;
+        std::lock_guard lock(m_state->mutex);
+        return m_state->started;
+    }
+    // True once PowerShell has given its answer: let go, or at the ceiling.
+    bool answered() const
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->answered;
     }
     void release()
     {
-        std::lock_guard lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
+        std::lock_guard lock(m_state->mutex);
+        m_state->released = true;
+        m_state->changed.notify_all();
     }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_started = false;
-    bool m_released = false;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool started = false;
+        bool released = false;
+        bool answered = false;
+    };
+    std::shared_ptr<State> m_state;
 };
-
-// The longest time, over `span_ms`, that the event loop went without serving a 5 ms timer.
-qint64 longest_event_gap(int span_ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer probe;
-    probe.setInterval(5);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    probe.start();
-    while (clock.elapsed() < span_ms)
-        QTest::qWait(5);
-    return std::max(longest, clock.elapsed() - last);
-}
 
 // The window drawn on each page of its stack, in stack order.
 QList<QImage> page_images(MainWindow* window)
@@ -327,6 +327,7 @@ private slots:
             delete window.data();
         }
         set_current_main_window(nullptr);
+        fakes.commands().on({"powershell"}, FakeCommandRunner::Handler());
         QFile::remove(settings_file());
         QDir(session_file()).removeRecursively();
         QFile::remove(session_file());
@@ -381,7 +382,7 @@ private slots:
         QVERIFY(window->gaming_page->option(QStringLiteral("network"))->isChecked());
         // A scan that starts marks the page busy until its result arrives.
         QCOMPARE(window->gaming_page->_scan_busy, scan_busy || scanned);
-        QTRY_VERIFY(scan_busy || !window->gaming_page->_scan_busy);
+        TRY_VERIFY(scan_busy || !window->gaming_page->_scan_busy);
         window->gaming_page->_scan_busy = false;
         QCOMPARE(window->settings_page->status_kind, QStringLiteral("success"));
         QCOMPARE(window->settings_page->status->text(), TEXTS().at(QStringLiteral("ara"))["settings_saved"]);
@@ -474,7 +475,7 @@ private slots:
         QVERIFY(!replacement->debloat_window);
 
         // Then it closes, undoing its Boost changes and taking its tool window with it, and goes.
-        QTRY_VERIFY(old.isNull());
+        TRY_VERIFY(old.isNull());
         QCOMPARE(log, QStringList({"restore_cpu_boost", "restore_network_boost"}));
         boost_log = nullptr;
         QVERIFY(debloat.isNull());
@@ -515,8 +516,8 @@ private slots:
         save_scale(old, to);
         MainWindow* rebuilt = current_main_window();
         QVERIFY(rebuilt && rebuilt != old);
-        QTRY_VERIFY(old.isNull());
-        QTRY_VERIFY(rebuilt->health->result.is_finished_check());
+        TRY_VERIFY(old.isNull());
+        TRY_VERIFY(rebuilt->health->result.is_finished_check());
         const QMap<QString, QString> live = text_fonts(rebuilt);
         const QList<QImage> live_pages = page_images(rebuilt);
         // Gone before the fresh start, so that nothing the start sets process-wide reaches it.
@@ -528,7 +529,7 @@ private slots:
         std::unique_ptr<MainWindow> fresh(start_shown(read_settings()));
         QVERIFY(fresh);
         QCOMPARE(UI_SCALE_MODE(), to);
-        QTRY_VERIFY(fresh->health->result.is_finished_check());
+        TRY_VERIFY(fresh->health->result.is_finished_check());
         const QMap<QString, QString> started = text_fonts(fresh.get());
         QCOMPARE(live.size(), started.size());
         QStringList differences;
@@ -563,15 +564,23 @@ private slots:
         }
         debloat_test::answer_confirmation(debloat, [](QDialog* dialog) { dialog->accept(); });
         debloat->strip->click();
-        QTRY_VERIFY(powershell.started());
+        TRY_VERIFY(powershell.started());
         QVERIFY(debloat->removal_running());
         const QByteArray before = read_settings();
 
         save_scale(window, QStringLiteral("large"));
-        // The window goes on serving events while PowerShell works.
-        const qint64 gap = longest_event_gap(300);
-        QVERIFY2(gap < 100, qPrintable(QStringLiteral("%1 ms without events").arg(gap)));
+        // The Save did not wait for the removal: had it, it could only have returned once
+        // PowerShell answered.
+        QVERIFY(!powershell.answered());
+        QVERIFY(debloat && debloat->removal_running());
+        // And the window goes on serving events while PowerShell works.
+        QObject context;
+        bool served = false;
+        QTimer::singleShot(0, &context, [&] { served = true; });
+        TRY_VERIFY(served);
         QVERIFY(window && debloat);
+        QVERIFY(!powershell.answered());
+        QVERIFY(debloat->removal_running());
         QCOMPARE(current_main_window(), window.data());
         QCOMPARE(window->settings_page->status->text(),
                  TEXTS().at(QStringLiteral("eng"))[QStringLiteral("debloat_scale_error")]);
@@ -581,13 +590,13 @@ private slots:
 
         // The outcome shows where the removal was started.
         powershell.release();
-        QTRY_VERIFY(!debloat->removal_running());
+        TRY_VERIFY(!debloat->removal_running());
         QCOMPARE(debloat->count->text(), TEXTS().at(QStringLiteral("eng"))[QStringLiteral("debloat_completed")]);
 
         // Once it has ended, the same Save rebuilds the window.
         save_scale(window, QStringLiteral("large"));
         QVERIFY(current_main_window() != window.data());
-        QTRY_VERIFY(window.isNull());
+        TRY_VERIFY(window.isNull());
         fakes.commands().on({"powershell"}, FakeCommandRunner::Handler());
     }
 
