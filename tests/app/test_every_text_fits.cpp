@@ -2,6 +2,7 @@
 // every scale, whatever face the machine draws: a text is either shown whole or shortened
 // with its whole text as tool tip, never cut by its own box or by its parent.
 
+#include "../tools/patience.h"
 #include "app_test_support.h"
 
 #include "app/home_page.h"
@@ -106,7 +107,7 @@ class TestEveryTextFits : public QObject {
         if (!window)
             return nullptr;
         window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
+        if (!QTest::qWaitForWindowExposed(window.get(), test_patience::HANG_MS))
             return nullptr;
         return window;
     }
@@ -131,13 +132,17 @@ private slots:
         QFETCH(QString, scale);
         auto window = shown_window(language, scale);
         QVERIFY(window);
-        QTest::qWait(50);  // the fitting passes run from zero-delay single shots
 
-        QStringList faults;
+        // The fitting passes run from zero-delay single shots, after the window is shown.
         const QList<QWidget*> parts{window->sidebar, window->page_title->parentWidget(), window->home};
-        for (QWidget* part : parts)
-            faults << faults_under(part, QString());
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QStringList faults;
+        const auto no_faults = [&] {
+            faults.clear();
+            for (QWidget* part : parts)
+                faults << faults_under(part, QString());
+            return faults.isEmpty();
+        };
+        TRY_VERIFY2(no_faults(), qPrintable(faults.join(u'\n')));
     }
 
     void page_texts_fit_data() { texts_fit_data(); }
@@ -149,27 +154,31 @@ private slots:
         QFETCH(QString, scale);
         auto window = shown_window(language, scale);
         QVERIFY(window);
-        QStringList faults;
         for (const char* key : {"cleaner", "boost", "gaming", "about", "debloat", "process"}) {
             // Shown without select_nav, which would also open the tool windows.
             QWidget* page = window->page_for(QString::fromLatin1(key));
             window->stack->setCurrentWidget(page);
-            QTest::qWait(50);
-            QStringList found = faults_under(page, QString::fromLatin1(key) + u' ');
-            // The Info hero's height is fixed: a four-line tagline gets 2 to 4 px less than its
-            // label asks for, all of it in the centred text's line spacing (no glyph is cut).
-            if (page == window->info_page) {
-                static const QRegularExpression deficit(QStringLiteral("(\\d+) px of text in (\\d+) px of height$"));
-                const QString tagline = QStringLiteral("label \"") + window->info_page->tagline->text() + u'"';
-                found.removeIf([&](const QString& fault) {
-                    const QRegularExpressionMatch m = deficit.match(fault);
-                    return fault.contains(tagline) && m.hasMatch()
-                        && m.captured(1).toInt() - m.captured(2).toInt() <= 4;
-                });
-            }
-            faults << found;
+            QStringList found;
+            const auto page_fits = [&] {
+                found = faults_under(page, QString::fromLatin1(key) + u' ');
+                // The Info hero's height is fixed: a four-line tagline gets 2 to 4 px less than
+                // its label asks for, all of it in the centred text's line spacing (no glyph is
+                // cut).
+                if (page == window->info_page) {
+                    static const QRegularExpression deficit(
+                        QStringLiteral("(\\d+) px of text in (\\d+) px of height$"));
+                    const QString tagline = QStringLiteral("label \"") + window->info_page->tagline->text() + u'"';
+                    found.removeIf([&](const QString& fault) {
+                        const QRegularExpressionMatch m = deficit.match(fault);
+                        return fault.contains(tagline) && m.hasMatch()
+                            && m.captured(1).toInt() - m.captured(2).toInt() <= 4;
+                    });
+                }
+                return found.isEmpty();
+            };
+            // Fitting after a page switch is deferred to the event loop as well.
+            TRY_VERIFY2(page_fits(), qPrintable(found.join(u'\n')));
         }
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     void arrows_are_circles_and_cards_fit_their_area_data()
@@ -185,20 +194,31 @@ private slots:
         auto window = app_test::make_window(dir, QStringLiteral("{\"ui_scale\": \"%1\"}").arg(scale).toUtf8());
         QVERIFY(window);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), test_patience::HANG_MS));
 
+        // The card widths are evened out from zero-delay single shots after the window shows.
         HomePage* home = window->home;
-        const int gap = home->cards_grid->verticalSpacing();
-        QVERIFY(home->cards_host->height() >= home->cards[0]->height() + gap + home->cards[2]->height());
-        for (FeatureCard* card : home->cards) {
-            const QRect in_area(card->mapTo(home->cards_host, QPoint(0, 0)), card->size());
-            QVERIFY2(home->cards_host->rect().contains(in_area), qPrintable(card->key));
-            const QWidget* arrow = card->arrow;
-            QCOMPARE(arrow->width(), arrow->height());
-            QVERIFY2(arrow->styleSheet().contains(QStringLiteral("border-radius:%1px").arg(arrow->width() / 2)),
-                     qPrintable(arrow->styleSheet()));
-        }
+        QStringList faults;
+        const auto no_faults = [&] {
+            faults.clear();
+            const int gap = home->cards_grid->verticalSpacing();
+            const int needed = home->cards[0]->height() + gap + home->cards[2]->height();
+            if (home->cards_host->height() < needed)
+                faults
+                    << QStringLiteral("the card area is %1 px high of %2").arg(home->cards_host->height()).arg(needed);
+            for (FeatureCard* card : home->cards) {
+                const QRect in_area(card->mapTo(home->cards_host, QPoint(0, 0)), card->size());
+                if (!home->cards_host->rect().contains(in_area))
+                    faults << card->key + QStringLiteral(" leaves the card area");
+                const QWidget* arrow = card->arrow;
+                if (arrow->width() != arrow->height())
+                    faults << QStringLiteral("%1: arrow %2x%3").arg(card->key).arg(arrow->width()).arg(arrow->height());
+                if (!arrow->styleSheet().contains(QStringLiteral("border-radius:%1px").arg(arrow->width() / 2)))
+                    faults << card->key + QStringLiteral(": ") + arrow->styleSheet();
+            }
+            return faults.isEmpty();
+        };
+        TRY_VERIFY2(no_faults(), qPrintable(faults.join(u'\n')));
     }
 };
 
