@@ -3,6 +3,8 @@
 // Test helper: a temporary program folder holding a copy of the built program and its assets,
 // the way the program is installed.
 
+#include "../tools/patience.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -67,14 +69,18 @@ inline bool start(QProcess& process, const QString& program, const QTemporaryDir
     process.setWorkingDirectory(dir.path());
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(program, args);
-    return process.waitForStarted(10000);
+    return process.waitForStarted(test_patience::HANG_MS);
 }
+
+// The ceiling of a whole run of the program: its start, every page it builds and its close.
+inline constexpr int PROGRAM_RUN_MS = 4 * test_patience::HANG_MS;
 
 // Runs `program --self-test` to its end; false when it did not start or did not end in time.
 inline bool run_self_test(QProcess& process, const QString& program, const QTemporaryDir& dir,
                           const QProcessEnvironment& env)
 {
-    return start(process, program, dir, env, {QStringLiteral("--self-test")}) && process.waitForFinished(30000);
+    return start(process, program, dir, env, {QStringLiteral("--self-test")})
+        && process.waitForFinished(PROGRAM_RUN_MS);
 }
 
 }  // namespace program_folder

@@ -1,12 +1,12 @@
 // Runs a copy of the built program and ends it the way a desktop session or a terminal does,
 // with a termination signal: the window must close in order and the program exit normally.
 
+#include "../tools/patience.h"
 #include "program_folder.h"
 
 #include "platform/testing/thread_names.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -54,17 +54,15 @@ private slots:
         QProcess process;
         QVERIFY(program_folder::start(process, program, dir, env));
         const qint64 pid = process.processId();
-        QElapsedTimer waited;
-        waited.start();
-        while (!window_is_up(pid) && waited.elapsed() < 20000 && process.state() == QProcess::Running)
-            QTest::qWait(20);
+        (void)wait_until([&] { return window_is_up(pid) || process.state() != QProcess::Running; },
+                         program_folder::PROGRAM_RUN_MS);
         QVERIFY2(window_is_up(pid), "the program's window did not come up");
 
         // Sent back to back: the child cannot have been reaped in between, as that needs this
         // test's event loop.
         for (const int signal_number : signals_sent)
             QCOMPARE(::kill(pid_t(pid), signal_number), 0);
-        QVERIFY2(process.waitForFinished(20000), "the program did not end");
+        QVERIFY2(process.waitForFinished(program_folder::PROGRAM_RUN_MS), "the program did not end");
         // The program's own lines only; the offscreen platform adds warnings of its own.
         QStringList own_lines;
         for (const QString& line : QString::fromUtf8(process.readAllStandardError()).split(u'\n')) {
