@@ -3,6 +3,7 @@
 // the state they are left in. Also a gaming session and a Boost run on one game, undone at
 // shutdown with each original sent back once.
 
+#include "../tools/patience.h"
 #include "../tools/stand_in_tools.h"
 
 #include "boost/boost_actions.h"
@@ -28,6 +29,20 @@ const QString kGetScheme = QStringLiteral("powercfg /getactivescheme");
 const QString kSetMin = QStringLiteral("powercfg /setactive SCHEME_MIN");
 const QString kShow = QStringLiteral("netsh interface tcp show global");
 const QString kSetBoost = QStringLiteral("netsh interface tcp set global autotuninglevel=normal rss=enabled");
+
+// A tool that hangs: it sleeps far past the ceiling of a step, so a step that waited for it
+// instead of ending it at its time-out is told apart however slow the machine is.
+const QByteArray HUNG_TOOL = "sleep_ms=" + QByteArray::number(3 * test_patience::HANG_MS) + "\n";
+// The time-out the steps give a hung tool: room for the stand-in to start and record its call
+// first on a busy machine.
+constexpr int HUNG_TOOL_TIME_OUT_MS = 1250 * test_patience::SLOWDOWN;
+const QString HUNG_TOOL_ENDED = QStringLiteral("did not finish within %1 ms and was ended").arg(HUNG_TOOL_TIME_OUT_MS);
+
+// The time-out a step gets: a hung tool's, or else the ceiling only a hang reaches.
+std::chrono::milliseconds time_out_for(const QByteArray& behaviour)
+{
+    return std::chrono::milliseconds(behaviour.contains("sleep_ms") ? HUNG_TOOL_TIME_OUT_MS : test_patience::HANG_MS);
+}
 
 }  // namespace
 
@@ -126,10 +141,9 @@ private slots:
             << "CPU Performance could not be applied: Unable to perform operation. An unexpected error (0x65b) has "
                "occurred: The power scheme, subgroup or setting specified does not exist."
             << QStringList{kGetScheme, kSetMin} << QStringList{} << kBalanced;
-        QTest::newRow("time-out")
-            << kBalanced << QByteArray("sleep_ms=5000\n") << false
-            << "CPU Performance could not be checked: powercfg did not finish within 300 ms and was ended"
-            << QStringList{kGetScheme} << QStringList{} << kBalanced;
+        QTest::newRow("time-out") << kBalanced << HUNG_TOOL << false
+                                  << "CPU Performance could not be checked: powercfg " + HUNG_TOOL_ENDED
+                                  << QStringList{kGetScheme} << QStringList{} << kBalanced;
         QTest::newRow("host mode")
             << kBalanced << QByteArray() << true
             << "CPU Performance could not be checked: access denied: system tools are not run in "
@@ -152,12 +166,12 @@ private slots:
         if (host)
             use_runner(true);
         BoostActions actions;
-        actions.command_timeout = std::chrono::milliseconds(behaviour.contains("sleep_ms") ? 300 : 10000);
+        actions.command_timeout = time_out_for(behaviour);
 
         QElapsedTimer clock;
         clock.start();
         const BoostResult r = actions._apply_cpu_boost();
-        QVERIFY(clock.elapsed() < 4000);
+        QVERIFY2(clock.elapsed() < test_patience::HANG_MS, "the step waited for a hung tool");
         QCOMPARE(r.message, message);
         QCOMPARE(r.ok,
                  message.startsWith(QStringLiteral("CPU Performance applied"))
@@ -221,10 +235,9 @@ private slots:
                                          "riprova. Dettaglio: The requested operation requires elevation (Run as "
                                          "administrator)."
                                       << QStringList{kShow, kSetBoost} << QStringList{};
-        QTest::newRow("time-out")
-            << "normal disabled" << QByteArray("sleep_ms=5000\n")
-            << "Network Boost could not read TCP settings: netsh did not finish within 300 ms and was ended"
-            << QStringList{kShow} << QStringList{};
+        QTest::newRow("time-out") << "normal disabled" << HUNG_TOOL
+                                  << "Network Boost could not read TCP settings: netsh " + HUNG_TOOL_ENDED
+                                  << QStringList{kShow} << QStringList{};
     }
 
     void network_step()
@@ -238,7 +251,7 @@ private slots:
         set_state("netsh", before);
         QVERIFY(setStandInBehaviour(dir.path(), "netsh", behaviour));
         BoostActions actions;
-        actions.command_timeout = std::chrono::milliseconds(behaviour.contains("sleep_ms") ? 300 : 10000);
+        actions.command_timeout = time_out_for(behaviour);
         const BoostResult r = actions._apply_network_boost();
         QCOMPARE(r.message, message);
         QCOMPARE(r.ok, message.startsWith(QStringLiteral("Network Boost applied")));
