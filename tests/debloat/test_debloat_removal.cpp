@@ -3,6 +3,7 @@
 // and the window's state while a removal runs in the background. PowerShell is the stand-in
 // tool on a temporary simulated machine.
 
+#include "../tools/patience.h"
 #include "../tools/stand_in_tools.h"
 #include "debloat_test_support.h"
 
@@ -138,7 +139,7 @@ private slots:
         });
         QTest::mouseClick(w.strip, Qt::LeftButton);
         QCOMPARE(question, fill(text("remove_apps"), {{"count", "3"}}));
-        QTRY_COMPARE(w.count->text(), text("debloat_completed"));
+        TRY_COMPARE(w.count->text(), text("debloat_completed"));
 
         const auto calls = readStandInCalls(bin);
         QCOMPARE(calls.size(), 1);
@@ -165,7 +166,7 @@ private slots:
         DebloatWindow& w = open_window();
         QTest::mouseClick(preset(w, "minimal"), Qt::LeftButton);
         strip_and_continue();
-        QTRY_COMPARE(w.count->text(), text("debloat_completed"));
+        TRY_COMPARE(w.count->text(), text("debloat_completed"));
         const auto calls = fakes.commands().calls();
         QCOMPARE(calls.size(), std::size_t(1));
         QCOMPARE(calls[0].program, std::string("powershell"));
@@ -191,7 +192,7 @@ private slots:
         DebloatWindow& w = open_window();
         QTest::mouseClick(preset(w, "minimal"), Qt::LeftButton);
         strip_and_continue();
-        QTRY_COMPARE(w.count->text(), text("debloat_completed"));
+        TRY_COMPARE(w.count->text(), text("debloat_completed"));
         QFile seen(tools + "/stdin.txt");
         QVERIFY(seen.open(QIODevice::ReadOnly));
         QCOMPARE(seen.readAll().trimmed(), QByteArray("/dev/null"));
@@ -257,7 +258,7 @@ private slots:
         QTest::mouseClick(preset(w, "recommended"), Qt::LeftButton);
         QTest::mouseClick(row(w, "paint")->label, Qt::LeftButton);
         strip_and_continue();
-        QTRY_VERIFY(!w.removal_running());
+        TRY_VERIFY(!w.removal_running());
         const QString expected = status.contains(' ') ? status : text(status.toUtf8().constData());
         if (status.endsWith(": ")) {
             QVERIFY2(w.count->text().startsWith(expected), qPrintable(w.count->text()));
@@ -265,12 +266,26 @@ private slots:
         } else {
             QCOMPARE(w.count->text(), expected);
         }
-        // However long the message, the window keeps its size and the line its place.
-        QTest::qWait(50);  // the layout settles
-        QCOMPARE(w.size(), QSize(760, 761));
-        QVERIFY(w.centralWidget()->geometry().contains(w.count->geometry()));
-        QVERIFY2(w.count->minimumSizeHint().width() <= w.count->width(), "the message is cut");
-        QVERIFY2(w.count->heightForWidth(w.count->width()) <= w.count->height(), "the message is cut");
+        // However long the message, the window keeps its size and the line its place, once the
+        // layout has taken the new text in.
+        QStringList faults;
+        const auto laid_out = [&] {
+            faults.clear();
+            if (w.size() != QSize(760, 761))
+                faults << QStringLiteral("the window is %1x%2").arg(w.width()).arg(w.height());
+            if (!w.centralWidget()->geometry().contains(w.count->geometry()))
+                faults << QStringLiteral("the line leaves the window");
+            if (w.count->minimumSizeHint().width() > w.count->width())
+                faults << QStringLiteral("the message is cut: %1 px wide of %2")
+                              .arg(w.count->width())
+                              .arg(w.count->minimumSizeHint().width());
+            if (w.count->heightForWidth(w.count->width()) > w.count->height())
+                faults << QStringLiteral("the message is cut: %1 px high of %2")
+                              .arg(w.count->height())
+                              .arg(w.count->heightForWidth(w.count->width()));
+            return faults.isEmpty();
+        };
+        TRY_VERIFY2(laid_out(), qPrintable(faults.join(u'\n')));
         QCOMPARE(int(w._selected_keys.size()), kept ? 33 : 0);
         QCOMPARE(row(w, "paint")->isChecked(), kept);
         QCOMPARE(row(w, "copilot")->isChecked(), kept);
@@ -341,7 +356,7 @@ private slots:
 
         // Closed while it runs: the outcome is there when the window is opened again.
         w.close();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.removal_running(), 10000);
+        TRY_VERIFY(!w.removal_running());
         QVERIFY(!w.isVisible());
         w.apply_theme("light", "eng");  // what each opening does first
         w.show();
@@ -358,14 +373,15 @@ private slots:
         QVERIFY(setStandInBehaviour(bin, "powershell", "sleep_ms=600\n"));
         open_window();
         QTest::mouseClick(preset(*window, "minimal"), Qt::LeftButton);
-        strip_and_continue();
-        QVERIFY(window->removal_running());
-        QTRY_COMPARE(readStandInCalls(bin).size(), 1);  // PowerShell has started
+        // Started before PowerShell can be: its whole sleep lies inside what the clock measures.
         QElapsedTimer clock;
         clock.start();
+        strip_and_continue();
+        QVERIFY(window->removal_running());
+        TRY_COMPARE(readStandInCalls(bin).size(), 1);  // PowerShell has started
         window.reset();
         // The run was neither cut nor left behind: the stand-in slept its full time.
-        QVERIFY2(clock.elapsed() >= 400, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 600, qPrintable(QString::number(clock.elapsed())));
     }
 };
 
