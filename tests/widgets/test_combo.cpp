@@ -1,3 +1,5 @@
+#include "../tools/patience.h"
+
 #include "widgets/zaruza_combo_box.h"
 
 #include <QAbstractItemView>
@@ -25,6 +27,14 @@ void fill(ZaruzaComboBox& combo, int rows, int row_height)
 QWidget* container_of(ZaruzaComboBox& combo) { return combo.view()->window(); }
 
 int room_height() { return QGuiApplication::primaryScreen()->availableGeometry().height(); }
+
+// Serves what is posted so far, the trim showPopup defers to the next turn among it, and the
+// window-system events that queues: whatever that trim does has been done afterwards.
+void serve_deferred_trim()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
 
 }  // namespace
 
@@ -55,7 +65,7 @@ void TestCombo::init()
     combo->resize(200, 28);
     combo->move(QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(20, 20));
     combo->show();
-    QVERIFY(QTest::qWaitForWindowExposed(combo));
+    QVERIFY(QTest::qWaitForWindowExposed(combo, test_patience::HANG_MS));
 }
 
 void TestCombo::cleanup()
@@ -98,7 +108,7 @@ void TestCombo::short_list_is_as_tall_as_its_rows()
     QCOMPARE(combo->view()->geometry(), QRect(0, 0, container->width(), expected));
     QVERIFY(!container->layout()->isEnabled());
     // The deferred trim on the next turn keeps the same result.
-    QTest::qWait(10);
+    serve_deferred_trim();
     QCOMPARE(container->height(), expected);
     QCOMPARE(combo->view()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(!combo->view()->verticalScrollBar()->isVisible());
@@ -112,7 +122,7 @@ void TestCombo::tall_list_is_capped_and_scrolls()
     fill(*combo, rows, 24);
     combo->setCurrentIndex(rows - 1);
     combo->showPopup();
-    QTest::qWait(10);
+    serve_deferred_trim();
 
     QWidget* container = container_of(*combo);
     QVERIFY(container->isVisible());
@@ -121,7 +131,7 @@ void TestCombo::tall_list_is_capped_and_scrolls()
     QVERIFY(room.contains(container->windowHandle()->frameGeometry()));
     QCOMPARE(combo->view()->height(), container->height());
     QCOMPARE(combo->view()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    QTRY_VERIFY(combo->view()->verticalScrollBar()->isVisible());
+    TRY_VERIFY(combo->view()->verticalScrollBar()->isVisible());
     QVERIFY(combo->view()->verticalScrollBar()->maximum() > 0);
     // The chosen entry at the bottom of the list can be seen.
     const QRect current = combo->view()->visualRect(combo->model()->index(rows - 1, 0));
@@ -147,7 +157,7 @@ void TestCombo::empty_combo_leaves_layout_enabled()
 {
     combo->clear();
     combo->showPopup();
-    QTest::qWait(10);
+    serve_deferred_trim();
     QWidget* container = container_of(*combo);
     QVERIFY(!container->isVisible());
     if (container->layout())
@@ -164,7 +174,7 @@ void TestCombo::closed_popup_is_left_alone()
     // Grow the list after closing: the pending trim must not touch the hidden popup.
     fill(*combo, 8, 24);
     const QSize size = container->size();
-    QTest::qWait(10);
+    serve_deferred_trim();
     QCOMPARE(container->size(), size);
 }
 

@@ -1,3 +1,5 @@
+#include "../tools/patience.h"
+
 #include "core/themes.h"
 #include "widgets/circular_metric.h"
 
@@ -70,30 +72,36 @@ void TestGauge::repaints_only_on_change()
     CountingMetric gauge("RAM", 34);
     gauge.resize(100, 65);
     gauge.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&gauge));
-    QTRY_VERIFY(gauge.paints > 0);
-    QTest::qWait(20);
+    QVERIFY(QTest::qWaitForWindowExposed(&gauge, test_patience::HANG_MS));
+    TRY_VERIFY(gauge.paints > 0);
+    // A change repaints through an update request posted to the window: once the posted events
+    // and the window-system events queued so far are served, any paint it asked for is done.
+    const auto serve_paints = [] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+    serve_paints();
 
     int before = gauge.paints;
     gauge.setValue(34);
     gauge.setValue(340 / 10);
-    QTest::qWait(50);
+    serve_paints();
     QCOMPARE(gauge.paints, before);
 
     gauge.setValue(35);
-    QTRY_VERIFY(gauge.paints > before);
+    TRY_VERIFY(gauge.paints > before);
 
     // Clamping to the value already held is no change either.
     gauge.setValue(100);
-    QTest::qWait(20);
+    serve_paints();
     before = gauge.paints;
     gauge.setValue(250);
-    QTest::qWait(50);
+    serve_paints();
     QCOMPARE(gauge.paints, before);
 
     // The same table again still repaints.
     gauge.setTheme(THEMES().light);
-    QTRY_VERIFY(gauge.paints > before);
+    TRY_VERIFY(gauge.paints > before);
 }
 
 void TestGauge::arc_colour_data()
