@@ -1,6 +1,7 @@
 // The main window built in-process from a settings file in a temporary program folder whose
 // assets are the program's own.
 
+#include "../tools/patience.h"
 #include "app/health_card.h"
 #include "app_test_support.h"
 
@@ -245,9 +246,9 @@ private slots:
         QCOMPARE(window->health->good->font().family(), QStringLiteral("Cairo"));
 
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_VERIFY(window->sidebar->x() > window->stack->mapTo(window.get(), QPoint(0, 0)).x());
-        QCOMPARE(window->controls->pos(), QPoint(ui_px(6), ui_px(3)));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), test_patience::HANG_MS));
+        TRY_VERIFY(window->sidebar->x() > window->stack->mapTo(window.get(), QPoint(0, 0)).x());
+        TRY_COMPARE(window->controls->pos(), QPoint(ui_px(6), ui_px(3)));
         window->close();
     }
 
@@ -255,13 +256,17 @@ private slots:
     {
         auto window = make_window("{}");
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        const int available =
-            window->home->cards_host->contentsRect().width() - window->home->cards_grid->horizontalSpacing();
-        QTRY_COMPARE(window->home->cards[0]->width(), std::max(1, available / 2));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), test_patience::HANG_MS));
+        // Read again on every try: the evening-out runs once the layout has given the area its width.
+        const auto half = [&] {
+            const int available =
+                window->home->cards_host->contentsRect().width() - window->home->cards_grid->horizontalSpacing();
+            return std::max(1, available / 2);
+        };
+        TRY_COMPARE(window->home->cards[0]->width(), half());
         for (FeatureCard* card : window->home->cards)
-            QCOMPARE(card->maximumWidth(), std::max(1, available / 2));
-        QCOMPARE(window->controls->pos(), QPoint(window->width() - window->controls->width() - 6, 3));
+            QCOMPARE(card->maximumWidth(), half());
+        TRY_COMPARE(window->controls->pos(), QPoint(window->width() - window->controls->width() - 6, 3));
         window->close();
     }
 

@@ -1,5 +1,6 @@
 // The frameless main window's rounded shape and its dragging by the top strip.
 
+#include "../tools/patience.h"
 #include "app_test_support.h"
 
 #include "app/main_window.h"
@@ -60,7 +61,7 @@ private slots:
         window->show();
         const int w = window->width();
         const int h = window->height();
-        QTRY_VERIFY(!window->mask().isEmpty());
+        TRY_VERIFY(!window->mask().isEmpty());
         const QRegion shape = window->mask();
         QVERIFY(shape.contains(QPoint(w / 2, 0)));
         QVERIFY(shape.contains(QPoint(0, h / 2)));
@@ -96,13 +97,13 @@ private slots:
         QVERIFY(window);
         window->show();
         window->move(100, 80);
-        QTRY_COMPARE(window->pos(), QPoint(100, 80));
+        TRY_COMPARE(window->pos(), QPoint(100, 80));
 
         QCOMPARE(send(*window, QEvent::MouseButtonPress, press, pressed, pressed), armed);
         QCOMPARE(window->_drag_pos.has_value(), armed);
         send(*window, QEvent::MouseMove, press + QPointF(40, 25), Qt::NoButton, pressed);
         // The pressed point stays under the cursor.
-        QTRY_COMPARE(window->pos(), armed ? QPoint(140, 105) : QPoint(100, 80));
+        TRY_COMPARE(window->pos(), armed ? QPoint(140, 105) : QPoint(100, 80));
         send(*window, QEvent::MouseButtonRelease, press + QPointF(40, 25), pressed, Qt::NoButton);
         QVERIFY(!window->_drag_pos);
         const QPoint after = window->pos();
@@ -116,8 +117,8 @@ private slots:
         auto window = make_window("{}");
         QVERIFY(window);
         window->showMaximized();
-        QTRY_VERIFY(window->isMaximized());
-        QTRY_VERIFY(window->mask().isEmpty());
+        TRY_VERIFY(window->isMaximized());
+        TRY_VERIFY(window->mask().isEmpty());
         const QPoint before = window->pos();
         QVERIFY(send(*window, QEvent::MouseButtonPress, QPointF(200, 10), Qt::LeftButton, Qt::LeftButton));
         QVERIFY(window->_drag_pos);

@@ -1,6 +1,7 @@
 // Navigation, the remembered page, the quick-scan button and the shutdown of a main window
 // built in-process in a temporary program folder.
 
+#include "../tools/patience.h"
 #include "../tools/refused_writes.h"
 #include "app_test_support.h"
 
@@ -145,7 +146,7 @@ private slots:
         QCOMPARE(window->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(window->settings_page->language_combo->currentData().toString(), QStringLiteral("ara"));
         QCOMPARE(window->settings_page->status->text(), TEXTS().at(QStringLiteral("ara"))["settings_subtitle"]);
-        QTRY_COMPARE(window->controls->pos(), QPoint(ui_px(6), ui_px(3)));
+        TRY_COMPARE(window->controls->pos(), QPoint(ui_px(6), ui_px(3)));
 
         // Names outside the tables change nothing.
         window->set_lang(QStringLiteral("xyz"));
@@ -155,7 +156,7 @@ private slots:
 
         window->set_lang(QStringLiteral("eng"));
         QCOMPARE(window->layoutDirection(), Qt::LeftToRight);
-        QTRY_COMPARE(window->controls->pos(), QPoint(window->width() - window->controls->width() - ui_px(6), ui_px(3)));
+        TRY_COMPARE(window->controls->pos(), QPoint(window->width() - window->controls->width() - ui_px(6), ui_px(3)));
         QCOMPARE(window->preferences.text("language"), QStringLiteral("eng"));
         QCOMPARE(window->preferences.text("theme"), QStringLiteral("light"));
         QCOMPARE(read_settings(), before);

@@ -2,6 +2,7 @@
 // the window: a file extension stays whole and every bullet of the Cleaner's folder list
 // stands on the leading edge, in a left-to-right and in the right-to-left interface.
 
+#include "../tools/patience.h"
 #include "../widgets/drawn_text.h"
 #include "app_test_support.h"
 
@@ -54,7 +55,7 @@ private slots:
                                                 + scale.toUtf8() + "\", \"auto_game_scan\": false}");
         QVERIFY(window);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), test_patience::HANG_MS));
 
         window->select_nav(QStringLiteral("gaming"));
         const QStringList hint = drawn_text::lines_left_to_right(drawn_text::runs_of(window->gaming_page->manual_hint));

@@ -3,6 +3,7 @@
 // into view whole, nothing overlaps, the action buttons always show, and where the cards fit
 // the page shows no scroll bar.
 
+#include "../tools/patience.h"
 #include "app_test_support.h"
 
 #include "app/main_window.h"
@@ -124,7 +125,7 @@ private slots:
                 .toUtf8());
         QVERIFY(window);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), test_patience::HANG_MS));
         QCoreApplication::processEvents();  // the page switch and the footer alignment are deferred
         if (!switch_to.isEmpty()) {
             window->set_lang(switch_to);
@@ -199,7 +200,7 @@ private slots:
             dir, R"({"language": "ara", "ui_scale": "standard", "remember_last_page": true, "last_page": "settings"})");
         QVERIFY(window);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), test_patience::HANG_MS));
         QCoreApplication::processEvents();
         SettingsPage* page = window->settings_page;
         QScrollBar* bar = page->cards_area->verticalScrollBar();

@@ -1,6 +1,7 @@
 // The rule that docks a tool window beside the main window, and the main window's opening and
 // re-docking of its two tool windows.
 
+#include "../tools/patience.h"
 #include "app_test_support.h"
 
 #include "app/main_window.h"
@@ -132,9 +133,9 @@ private slots:
 
         // A move of the main window re-docks both.
         window->move(60, 40);
-        QTRY_COMPARE(window->pos(), QPoint(60, 40));
-        QTRY_COMPARE(debloat->pos(), expected_dock(*debloat, *window));
-        QTRY_COMPARE(process->pos(), expected_dock(*process, *window));
+        TRY_COMPARE(window->pos(), QPoint(60, 40));
+        TRY_COMPARE(debloat->pos(), expected_dock(*debloat, *window));
+        TRY_COMPARE(process->pos(), expected_dock(*process, *window));
 
         // A closed process window is replaced by a new one; the debloat window is kept.
         process->close();

@@ -3,6 +3,7 @@
 // and the registry file hold their originals again.
 
 #include "../app/app_test_support.h"
+#include "../tools/patience.h"
 #include "../tools/seed_machine.h"
 
 #include "app/main_window.h"
@@ -76,7 +77,7 @@ private slots:
         QVERIFY(window);
         BoostPage* page = window->boost_page;
         const QString spotify = QStringLiteral("C:\\Users\\player\\AppData\\Roaming\\Spotify\\Spotify.exe");
-        QTRY_COMPARE(page->actions()._last_non_zaruza_exe.value_or(QString()), spotify);
+        TRY_COMPARE(page->actions()._last_non_zaruza_exe.value_or(QString()), spotify);
         for (const auto& [key, option] : page->items)
             option->setChecked(true);
         page->boost_btn->click();

@@ -1,6 +1,8 @@
 // The Boost page on fake platform facilities: its construction, the option rules of the
 // status line, the run of the ticked optimisations, and its theming.
 
+#include "../tools/patience.h"
+
 #include "boost/boost_page.h"
 
 #include "core/fonts.h"
@@ -145,7 +147,7 @@ private slots:
 
         // The watch runs although the page was never shown.
         m.fakes.windows().setForeground(900);
-        QTRY_COMPARE(page.actions()._last_non_zaruza_exe.value_or(QString()), QString::fromStdString(kGame));
+        TRY_COMPARE(page.actions()._last_non_zaruza_exe.value_or(QString()), QString::fromStdString(kGame));
     }
 
     void nothing_ticked()
@@ -404,7 +406,7 @@ private slots:
             page.status->setText(QStringList{kCpuDone, kMemoryDone, kGpuDone, kNetworkDone}.join(' '));
         page.resize(295, 670);  // the page in a main window of the standard size
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, test_patience::HANG_MS));
         page.layout()->activate();
         const QRect status = page.status->geometry();
         QVERIFY(status.top() > page.options->geometry().bottom());

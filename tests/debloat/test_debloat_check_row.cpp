@@ -1,6 +1,8 @@
 // The debloat window's check row: which presses toggle it, how often it signals, and what it
 // leaves to its parent.
 
+#include "../tools/patience.h"
+
 #include "debloat/debloat_check_row.h"
 #include "widgets/themed_check_indicator.h"
 
@@ -81,7 +83,7 @@ private slots:
         row->setGeometry(0, 0, 200, 30);
         parent.resize(220, 40);
         parent.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QVERIFY(QTest::qWaitForWindowExposed(&parent, test_patience::HANG_MS));
         QList<bool> seen_inside;  // isChecked() as a receiver sees it
         connect(row, &DebloatCheckRow::toggled, row, [&](bool) { seen_inside << row->isChecked(); });
         QSignalSpy spy(row, &DebloatCheckRow::toggled);

@@ -1,6 +1,7 @@
 // The Info page: texts, the rendered logo and its glow, the contact button's colours, the
 // scales and the right-to-left layout, on a throw-away asset folder.
 
+#include "../tools/patience.h"
 #include "../widgets/kit_asset_fixture.h"
 
 #include "core/fonts.h"
@@ -154,7 +155,7 @@ private slots:
         page.setLayoutDirection(Qt::RightToLeft);
         page.resize(520, 760);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, test_patience::HANG_MS));
         const QRect caption = page.version_label->geometry();
         const QRect value = page.version_value->geometry();
         apply_language_direction(QStringLiteral("eng"));
@@ -182,7 +183,7 @@ private slots:
         page.setLayoutDirection(direction);
         page.resize(520, 760);
         page.show();
-        const bool exposed = QTest::qWaitForWindowExposed(&page);
+        const bool exposed = QTest::qWaitForWindowExposed(&page, test_patience::HANG_MS);
         QStringList faults;
         for (QLabel* value : {page.creator_value, page.version_value, page.platform_value}) {
             const QImage image = value->grab().toImage();

@@ -2,6 +2,7 @@
 // temporary program folder, on fake platform facilities.
 
 #include "../app/app_test_support.h"
+#include "../tools/patience.h"
 #include "../tools/refused_writes.h"
 
 #include "app/health_card.h"
@@ -147,7 +148,7 @@ private slots:
         QCOMPARE(replacement->settings_page->scale_combo->currentData().toString(), QStringLiteral("compact"));
         QCOMPARE(replacement->settings_page->status_kind, QStringLiteral("normal"));
         QCOMPARE(load_settings().text("ui_scale"), QStringLiteral("compact"));
-        QTRY_VERIFY(old.isNull());
+        TRY_VERIFY(old.isNull());
         replacement->close();
         delete replacement;
         set_current_main_window(nullptr);
@@ -172,7 +173,7 @@ private slots:
         auto window = app_test::make_window(dir, R"({"language": "eng", "remember_last_page": false})");
         QVERIFY(window);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), test_patience::HANG_MS));
         InfoPage* page = window->info_page;
         window->stack->setCurrentWidget(page);
         page->layout()->setContentsMargins(0, 0, 0, 2);

@@ -1,6 +1,8 @@
 // The contact dialog and the donation preview dialog, with the links they open recorded by the
 // fake shell and a translation file of the test's own.
 
+#include "../tools/patience.h"
+
 #include "core/fonts.h"
 #include "core/paths.h"
 #include "core/texts.h"
@@ -182,7 +184,7 @@ private slots:
         for (bool escape : {true, false}) {
             ContactDialog dialog(QStringLiteral("dark"), QStringLiteral("ara"));
             dialog.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog, test_patience::HANG_MS));
             if (escape)
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             else

@@ -1,3 +1,4 @@
+#include "../tools/patience.h"
 #include "kit_asset_fixture.h"
 
 #include "core/themes.h"
@@ -183,7 +184,7 @@ private slots:
         logo.setLayoutDirection(Qt::RightToLeft);
         logo.resize(220, 54);
         logo.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&logo));
+        QVERIFY(QTest::qWaitForWindowExposed(&logo, test_patience::HANG_MS));
         auto* label = logo.findChild<QLabel*>();
         QVERIFY(label->x() > logo.wordmark->x());
         QCOMPARE(logo.wordmark->layoutDirection(), Qt::LeftToRight);

@@ -1,3 +1,5 @@
+#include "../tools/patience.h"
+
 #include "core/fonts.h"
 #include "widgets/clickable_label.h"
 #include "widgets/responsive_check_option.h"
@@ -73,7 +75,7 @@ void TestCheckRadio::indicator_mouse()
     QFETCH(int, toggles);
     ThemedCheckIndicator box;
     box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(QTest::qWaitForWindowExposed(&box, test_patience::HANG_MS));
     QSignalSpy spy(&box, &ThemedCheckIndicator::toggled);
     // On the glyph's place: the mark lets the press through.
     QTest::mousePress(&box, Qt::MouseButton(button), {}, QPoint(8, 8));
@@ -87,7 +89,7 @@ void TestCheckRadio::option_label_press_toggles()
     ResponsiveCheckOption option("Close background apps");
     option.resize(300, 30);
     option.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&option));
+    QVERIFY(QTest::qWaitForWindowExposed(&option, test_patience::HANG_MS));
     QSignalSpy label_spy(option.label, &ClickableLabel::clicked);
     QSignalSpy spy(&option, &ResponsiveCheckOption::toggled);
 

@@ -1,3 +1,5 @@
+#include "../tools/patience.h"
+
 #include "core/texts.h"
 #include "core/themes.h"
 #include "core/ui_scale.h"
@@ -39,7 +41,7 @@ void TestFeatureCard::init()
     card->apply(THEMES().light, TEXTS().at("eng"));
     card->resize(260, 172);
     card->show();
-    QVERIFY(QTest::qWaitForWindowExposed(card));
+    QVERIFY(QTest::qWaitForWindowExposed(card, test_patience::HANG_MS));
 }
 
 void TestFeatureCard::cleanup()

@@ -1,3 +1,4 @@
+#include "../tools/patience.h"
 #include "kit_asset_fixture.h"
 
 #include "core/texts.h"
@@ -180,7 +181,7 @@ private slots:
         button.showMenu();
         QCOMPARE(called, QStringList({"ara", "eng"}));
         QCOMPARE(button.lang, QStringLiteral("eng"));
-        QTRY_VERIFY(!shown);
+        TRY_VERIFY(!shown);
         QCOMPARE(direct_menus(button), 1);
     }
 

@@ -1,3 +1,4 @@
+#include "../tools/patience.h"
 #include "kit_asset_fixture.h"
 
 #include "core/fonts.h"
@@ -152,7 +153,7 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             send_enter(&row);
             QCOMPARE(row.breathing()->state(), QAbstractAnimation::Running);
-            QTRY_VERIFY_WITH_TIMEOUT(row.hoverEffect()->opacity() < 0.95, 2000);
+            TRY_VERIFY(row.hoverEffect()->opacity() < 0.95);
 
             // A second enter while breathing does not restart the cycle.
             const int elapsed = row.breathing()->currentTime();

@@ -1,3 +1,4 @@
+#include "../tools/patience.h"
 #include "kit_asset_fixture.h"
 
 #include "core/themes.h"
@@ -99,16 +100,16 @@ private slots:
             &window, [&] { return window.theme; }, &window);
         window.resize(400, 300);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, test_patience::HANG_MS));
 
         window.theme = QStringLiteral("signature");
         QTest::mouseClick(controls.max_btn, Qt::LeftButton);
-        QTRY_VERIFY(window.isMaximized());
+        TRY_VERIFY(window.isMaximized());
         QCOMPARE(icon_colour(controls.close_btn), QStringLiteral("#4CFB77"));
 
         window.theme = QStringLiteral("dark");
         QTest::mouseClick(controls.max_btn, Qt::LeftButton);
-        QTRY_VERIFY(!window.isMaximized());
+        TRY_VERIFY(!window.isMaximized());
         QCOMPARE(icon_colour(controls.min_btn), QStringLiteral("#D5E0EC"));
     }
 
@@ -118,10 +119,10 @@ private slots:
         WindowControls controls(
             &window, [&] { return window.theme; }, &window);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, test_patience::HANG_MS));
 
         QTest::mouseClick(controls.min_btn, Qt::LeftButton);
-        QTRY_VERIFY(window.isMinimized());
+        TRY_VERIFY(window.isMinimized());
 
         QTest::mouseClick(controls.close_btn, Qt::LeftButton);
         QCOMPARE(window.close_requests, 1);
