@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "gaming/gaming_session_store.h"
+#include "platform/sim/file_registry.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -313,18 +314,24 @@ private slots:
         QCOMPARE(WEXITSTATUS(status), 0);
     }
 
-    // A new file gets the usual mode less the umask; a file replaced keeps the mode it had.
+    // A new file gets the mode its writer asks for (the registry 0600, the others 0644) less
+    // the umask; a regular file replaced keeps the mode it had. A link at the target is
+    // replaced by a new file and lends it nothing; the file it points to stays as it was.
     void fileModes_data()
     {
-        QTest::addColumn<QString>("file");  // "record" or "settings"
+        QTest::addColumn<QString>("file");  // "record", "settings" or "registry"
         QTest::addColumn<int>("mask");
         QTest::addColumn<int>("before");  // the mode of the file replaced; -1: none there
+        QTest::addColumn<bool>("link");  // the target is a link to that file
         QTest::addColumn<int>("after");
-        for (const char* file : {"record", "settings"}) {
-            QTest::addRow("%s: new, umask 022", file) << file << 022 << -1 << 0644;
-            QTest::addRow("%s: new, umask 077", file) << file << 077 << -1 << 0600;
-            QTest::addRow("%s: a 0600 file replaced, umask 022", file) << file << 022 << 0600 << 0600;
-            QTest::addRow("%s: a 0644 file replaced, umask 077", file) << file << 077 << 0644 << 0644;
+        for (const char* file : {"record", "settings", "registry"}) {
+            const int fresh = (QByteArray(file) == "registry" ? 0600 : 0644) & ~022;  // asked, umask 022
+            QTest::addRow("%s: new, umask 022", file) << file << 022 << -1 << false << fresh;
+            QTest::addRow("%s: new, umask 077", file) << file << 077 << -1 << false << 0600;
+            QTest::addRow("%s: a 0600 file replaced, umask 022", file) << file << 022 << 0600 << false << 0600;
+            QTest::addRow("%s: a 0644 file replaced, umask 077", file) << file << 077 << 0644 << false << 0644;
+            QTest::addRow("%s: a link to a 0666 file, umask 022", file) << file << 022 << 0666 << true << fresh;
+            QTest::addRow("%s: a link to a 04755 file, umask 022", file) << file << 022 << 04755 << true << fresh;
         }
     }
     void fileModes()
@@ -332,22 +339,43 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, mask);
         QFETCH(int, before);
+        QFETCH(bool, link);
         QFETCH(int, after);
         const GamingSessionStore store;
-        const QString target = file == u"record" ? store.path : settings_path();
+        const QString target = file == u"record" ? store.path
+            : file == u"settings"                ? settings_path()
+                                                 : m_dir.filePath("registry.json");
         QFile::remove(target);
+        QTemporaryDir elsewhere;
+        const QString pointed = elsewhere.filePath("pointed.json");
         if (before >= 0) {
-            writeBytes(target, "{}");
-            QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(before)), 0);
+            const QString replaced = link ? pointed : target;
+            writeBytes(replaced, "{}");
+            QCOMPARE(::chmod(QFile::encodeName(replaced).constData(), mode_t(before)), 0);
+            if (link)
+                QVERIFY(QFile::link(pointed, target));
         }
+        const auto save = [&] {
+            if (file == u"record")
+                return store.save(Json{{"state", "active"}}).ok;
+            if (file == u"settings")
+                return save_settings(DEFAULT_SETTINGS()).ok;
+            platform::FileRegistry registry(QFile::encodeName(target).toStdString());
+            return registry.setString(platform::Hive::CurrentUser, "Software\\A", "x", "1").ok();
+        };
         const mode_t saved = ::umask(mode_t(mask));
-        const bool saved_ok = file == u"record" ? store.save(Json{{"state", "active"}}).ok
-                                                : save_settings(DEFAULT_SETTINGS()).ok;
+        const bool saved_ok = save();
         ::umask(saved);
         QVERIFY(saved_ok);
         struct stat st {};
-        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        QCOMPARE(::lstat(QFile::encodeName(target).constData(), &st), 0);
+        QVERIFY(S_ISREG(st.st_mode));
         QCOMPARE(int(st.st_mode & 07777), after);
+        if (link) {
+            QCOMPARE(readAll(pointed), QByteArray("{}"));
+            QCOMPARE(::lstat(QFile::encodeName(pointed).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 07777), before);
+        }
         QFile::remove(target);
     }
 

@@ -112,9 +112,11 @@ Status writeFileAtomically(const std::string& target, const std::string& bytes, 
         return s;
     if (auto s = ensureParent(target); !s.ok())
         return s;
-    // A file replaced keeps the mode it had; a new one gets `mode` less the umask.
+    // A regular file replaced keeps the mode it had; a new one gets `mode` less the umask, and
+    // so does one that replaces a link: the link is not followed, since the file it names is
+    // not the one written and its mode (a setuid bit, a world-writable file) is not ours.
     struct stat existing {};
-    const bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool replacing = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     std::string tmp;
     const int fd = createTemporary(target, replacing ? existing.st_mode & 07777 : mode, tmp);
     if (fd < 0)
