@@ -11,8 +11,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstddef>
+#include <cstdint>
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +55,33 @@ QByteArray nested(int depth)
     for (int i = 1; i < depth; ++i)
         text += "}";
     return text;
+}
+
+// Makes getrandom fail with ENOSYS in this process from now on, as an old kernel or a
+// sandbox's system-call filter does; every other call goes through. False when the filter
+// cannot be installed (or this build's architecture is not known here).
+bool refuseGetrandom()
+{
+#if defined(__x86_64__)
+    constexpr std::uint32_t arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr std::uint32_t arch = AUDIT_ARCH_AARCH64;
+#else
+    constexpr std::uint32_t arch = 0;
+#endif
+    if (arch == 0)
+        return false;
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),  // another architecture's calls: not ours
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_getrandom, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 }  // namespace
@@ -218,6 +253,38 @@ private slots:
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(readAll(store.path), before);
         QCOMPARE(temporaries(), QStringList{other});
+    }
+
+    // Where getrandom is refused (ENOSYS on an old kernel, a sandbox's filter), saves still
+    // work: a new file and one written over. Run in a child that installs such a filter.
+    void savesWhereGetrandomIsRefused()
+    {
+        const std::string target = QFile::encodeName(GamingSessionStore().path).toStdString();
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            unsigned char byte = 0;
+            if (!refuseGetrandom() || ::getrandom(&byte, 1, 0) != -1 || errno != ENOSYS)
+                ::_exit(3);
+            for (const char* bytes : {"{\"n\": 1}", "{\"n\": 2}"}) {
+                if (const auto saved = platform::writeFileAtomically(target, bytes); !saved.ok()) {
+                    const std::string why = saved.error().message + "\n";
+                    (void)!::write(STDERR_FILENO, why.data(), why.size());
+                    ::_exit(1);
+                }
+                const auto written = platform::readWholeFile(target);
+                if (!written.ok() || *written != bytes)
+                    ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3)
+            QSKIP("getrandom could not be refused here");
+        QCOMPARE(WEXITSTATUS(status), 0);  // 1: a save failed, 2: wrong bytes
+        QCOMPARE(temporaries(), QStringList{});
     }
 
     void twoWritersAtOnce_data()
