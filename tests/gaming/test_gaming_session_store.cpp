@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -379,6 +380,54 @@ private slots:
         if (WEXITSTATUS(status) == 3)
             QSKIP("the probe could not be denied write access to the lock file");
         QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // A lock file that cannot be made (a folder the user may not write) is reported with the
+    // reason the system gave for that, which the page shows.
+    void lockFileThatCannotBeMadeGivesTheReason()
+    {
+        QTemporaryDir denied;
+        QVERIFY(denied.isValid());
+        const QByteArray folder = QFile::encodeName(denied.path());
+        const std::string lockFile = (folder + "/zaruza_gaming_session.lock").toStdString();
+        const bool root = ::geteuid() == 0;  // root writes whatever the mode: the probe runs as nobody
+        QCOMPARE(::chmod(folder.constData(), root ? 0755 : 0555), 0);
+        int pipeFds[2];
+        QCOMPARE(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(3);
+            if (::open(lockFile.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644) >= 0 || errno != EACCES)
+                ::_exit(3);
+            platform::FileLock lock;
+            const auto taken = lock.tryLock(lockFile);
+            const std::string message = taken.ok() ? std::string("taken") : taken.error().message;
+            const bool sent = ::write(pipeFds[1], message.data(), message.size()) == ssize_t(message.size());
+            ::_exit(sent ? 0 : 1);
+        }
+        ::close(pipeFds[1]);
+        QByteArray message;
+        char chunk[512];
+        for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) != 0;) {
+            if (n > 0)
+                message.append(chunk, n);
+            else if (errno != EINTR)
+                break;
+        }
+        ::close(pipeFds[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        ::chmod(folder.constData(), 0700);
+        ::unlink(lockFile.c_str());
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3)
+            QSKIP("the probe could not be denied writing in the folder");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY2(message.contains(std::strerror(EACCES)), message.constData());
+        QVERIFY2(!message.contains(std::strerror(ENOENT)), message.constData());
     }
 
     // A new file gets the mode its writer asks for (the registry 0600, the others 0644) less

@@ -206,12 +206,15 @@ Result<bool> FileLock::take(const std::string& lockFile, bool wait)
     if (auto s = refuseNul({lockFile}); !s.ok())
         return s.error();
     int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int openError = errno;
     // flock needs no write access: a copy that may only read the file (another user's, or in a
-    // read-only folder) still locks it, and so still sees a lock held elsewhere.
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+    // read-only folder) still locks it, and so still sees a lock held elsewhere. When that
+    // fails too (most often: there is no file, and the folder refused to make one), the
+    // first refusal is the reason.
+    if (fd < 0 && (openError == EACCES || openError == EPERM || openError == EROFS))
         fd = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return Error::fromErrno(errno, "cannot open lock file " + lockFile);
+        return Error::fromErrno(openError, "cannot open lock file " + lockFile);
     while (::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         if (err == EINTR)
