@@ -2,29 +2,29 @@
 
 #include "platform/winpath.h"
 
-#include <algorithm>
+#include <set>
 
 namespace zaruza::platform {
 
 TreeCounts FileSystem::measureTree(const std::string& dir, bool countLinks, const std::atomic<bool>* stop) const
 {
     TreeCounts out;
-    // Depth first, with the folders the walk is in: a folder that shows up again below
-    // itself (a file system whose listing does not report its folder links) is counted where
-    // it shows up but not entered.
+    // Depth first. Nothing is removed while it measures, so a folder id met before is a second
+    // name of a folder already met (a file system whose listing does not report its folder
+    // links): it is counted where it shows up but not entered again.
     struct Open {
         std::string path;
-        FileId id;
         std::vector<DirEntry> entries;
         std::size_t next = 0;
     };
     std::vector<Open> stack;
-    const auto enter = [&](std::string path, FileId id) {
+    std::set<FileId> met;
+    const auto enter = [&](std::string path) {
         auto entries = list(path);
         if (entries)
-            stack.push_back({std::move(path), id, std::move(*entries)});
+            stack.push_back({std::move(path), std::move(*entries)});
     };
-    enter(dir, {});
+    enter(dir);
     while (!stack.empty()) {
         if (stop && stop->load())
             break;
@@ -37,12 +37,10 @@ TreeCounts FileSystem::measureTree(const std::string& dir, bool countLinks, cons
         switch (entry.type) {
         case EntryType::Directory: {
             ++out.folders;
-            const bool inside = entry.id.known()
-                && std::any_of(stack.begin(), stack.end(), [&](const Open& o) { return o.id == entry.id; });
-            if (inside)
+            if (entry.id.known() && !met.insert(entry.id).second)
                 break;
             if (auto path = winpath::joinComponent(folder.path, entry.name))
-                enter(std::move(*path), entry.id);  // `folder` and `entry` are not used past this point
+                enter(std::move(*path));  // `folder` and `entry` are not used past this point
             break;
         }
         case EntryType::Junction:

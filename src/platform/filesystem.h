@@ -69,10 +69,13 @@ public:
     // followed): regular files with their own sizes, folders (a junction counts as one and is
     // not entered). Links count only with `countLinks`, each as a file of its own size, which
     // is what removing them frees. Any other entry, and whatever cannot be read, counts for
-    // nothing. A folder that shows up inside itself (the file id of a folder the walk is in)
-    // is counted but not entered again; any other folder is walked, whatever id it carries,
-    // since a removed folder's id can pass to a new one. Ends early, with what was counted
-    // so far, once `stop` is set. This default walks the listings.
+    // nothing. Ends early, with what was counted so far, once `stop` is set. This default
+    // walks the listings; nothing is removed meanwhile, so a folder whose file id it met
+    // before is a second name of a folder already met: it is counted as a folder but not
+    // entered again. A folder of unknown id is always entered. The Linux backend walks on
+    // its own with the rule of its removeTreeCounted, which removes while it walks: there a
+    // removed folder's id can pass to a new one, so only a folder that shows up inside itself
+    // (the file id of a folder the walk is in) is counted but not entered again.
     virtual TreeCounts measureTree(const std::string& dir, bool countLinks,
                                    const std::atomic<bool>* stop = nullptr) const;
     // removeTree, and whether `path` itself went; when it did, what went with it: the regular

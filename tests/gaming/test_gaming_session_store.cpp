@@ -6,12 +6,22 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "gaming/gaming_session_store.h"
+#include "platform/sim/file_registry.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +56,33 @@ QByteArray nested(int depth)
     for (int i = 1; i < depth; ++i)
         text += "}";
     return text;
+}
+
+// Makes getrandom fail with ENOSYS in this process from now on, as an old kernel or a
+// sandbox's system-call filter does; every other call goes through. False when the filter
+// cannot be installed (or this build's architecture is not known here).
+bool refuseGetrandom()
+{
+#if defined(__x86_64__)
+    constexpr std::uint32_t arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr std::uint32_t arch = AUDIT_ARCH_AARCH64;
+#else
+    constexpr std::uint32_t arch = 0;
+#endif
+    if (arch == 0)
+        return false;
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),  // another architecture's calls: not ours
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_getrandom, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 }  // namespace
@@ -219,6 +256,38 @@ private slots:
         QCOMPARE(temporaries(), QStringList{other});
     }
 
+    // Where getrandom is refused (ENOSYS on an old kernel, a sandbox's filter), saves still
+    // work: a new file and one written over. Run in a child that installs such a filter.
+    void savesWhereGetrandomIsRefused()
+    {
+        const std::string target = QFile::encodeName(GamingSessionStore().path).toStdString();
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            unsigned char byte = 0;
+            if (!refuseGetrandom() || ::getrandom(&byte, 1, 0) != -1 || errno != ENOSYS)
+                ::_exit(3);
+            for (const char* bytes : {"{\"n\": 1}", "{\"n\": 2}"}) {
+                if (const auto saved = platform::writeFileAtomically(target, bytes); !saved.ok()) {
+                    const std::string why = saved.error().message + "\n";
+                    (void)!::write(STDERR_FILENO, why.data(), why.size());
+                    ::_exit(1);
+                }
+                const auto written = platform::readWholeFile(target);
+                if (!written.ok() || *written != bytes)
+                    ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3)
+            QSKIP("getrandom could not be refused here");
+        QCOMPARE(WEXITSTATUS(status), 0);  // 1: a save failed, 2: wrong bytes
+        QCOMPARE(temporaries(), QStringList{});
+    }
+
     void twoWritersAtOnce_data()
     {
         QTest::addColumn<bool>("settings");  // else the session record
@@ -313,18 +382,72 @@ private slots:
         QCOMPARE(WEXITSTATUS(status), 0);
     }
 
-    // A new file gets the usual mode less the umask; a file replaced keeps the mode it had.
+    // A lock file that cannot be made (a folder the user may not write) is reported with the
+    // reason the system gave for that, which the page shows.
+    void lockFileThatCannotBeMadeGivesTheReason()
+    {
+        QTemporaryDir denied;
+        QVERIFY(denied.isValid());
+        const QByteArray folder = QFile::encodeName(denied.path());
+        const std::string lockFile = (folder + "/zaruza_gaming_session.lock").toStdString();
+        const bool root = ::geteuid() == 0;  // root writes whatever the mode: the probe runs as nobody
+        QCOMPARE(::chmod(folder.constData(), root ? 0755 : 0555), 0);
+        int pipeFds[2];
+        QCOMPARE(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(3);
+            if (::open(lockFile.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644) >= 0 || errno != EACCES)
+                ::_exit(3);
+            platform::FileLock lock;
+            const auto taken = lock.tryLock(lockFile);
+            const std::string message = taken.ok() ? std::string("taken") : taken.error().message;
+            const bool sent = ::write(pipeFds[1], message.data(), message.size()) == ssize_t(message.size());
+            ::_exit(sent ? 0 : 1);
+        }
+        ::close(pipeFds[1]);
+        QByteArray message;
+        char chunk[512];
+        for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) != 0;) {
+            if (n > 0)
+                message.append(chunk, n);
+            else if (errno != EINTR)
+                break;
+        }
+        ::close(pipeFds[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        ::chmod(folder.constData(), 0700);
+        ::unlink(lockFile.c_str());
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3)
+            QSKIP("the probe could not be denied writing in the folder");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY2(message.contains(std::strerror(EACCES)), message.constData());
+        QVERIFY2(!message.contains(std::strerror(ENOENT)), message.constData());
+    }
+
+    // A new file gets the mode its writer asks for (the registry 0600, the others 0644) less
+    // the umask; a regular file replaced keeps the mode it had. A link at the target is
+    // replaced by a new file and lends it nothing; the file it points to stays as it was.
     void fileModes_data()
     {
-        QTest::addColumn<QString>("file");  // "record" or "settings"
+        QTest::addColumn<QString>("file");  // "record", "settings" or "registry"
         QTest::addColumn<int>("mask");
         QTest::addColumn<int>("before");  // the mode of the file replaced; -1: none there
+        QTest::addColumn<bool>("link");  // the target is a link to that file
         QTest::addColumn<int>("after");
-        for (const char* file : {"record", "settings"}) {
-            QTest::addRow("%s: new, umask 022", file) << file << 022 << -1 << 0644;
-            QTest::addRow("%s: new, umask 077", file) << file << 077 << -1 << 0600;
-            QTest::addRow("%s: a 0600 file replaced, umask 022", file) << file << 022 << 0600 << 0600;
-            QTest::addRow("%s: a 0644 file replaced, umask 077", file) << file << 077 << 0644 << 0644;
+        for (const char* file : {"record", "settings", "registry"}) {
+            const int fresh = (QByteArray(file) == "registry" ? 0600 : 0644) & ~022;  // asked, umask 022
+            QTest::addRow("%s: new, umask 022", file) << file << 022 << -1 << false << fresh;
+            QTest::addRow("%s: new, umask 077", file) << file << 077 << -1 << false << 0600;
+            QTest::addRow("%s: a 0600 file replaced, umask 022", file) << file << 022 << 0600 << false << 0600;
+            QTest::addRow("%s: a 0644 file replaced, umask 077", file) << file << 077 << 0644 << false << 0644;
+            QTest::addRow("%s: a link to a 0666 file, umask 022", file) << file << 022 << 0666 << true << fresh;
+            QTest::addRow("%s: a link to a 04755 file, umask 022", file) << file << 022 << 04755 << true << fresh;
         }
     }
     void fileModes()
@@ -332,22 +455,43 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, mask);
         QFETCH(int, before);
+        QFETCH(bool, link);
         QFETCH(int, after);
         const GamingSessionStore store;
-        const QString target = file == u"record" ? store.path : settings_path();
+        const QString target = file == u"record" ? store.path
+            : file == u"settings"                ? settings_path()
+                                                 : m_dir.filePath("registry.json");
         QFile::remove(target);
+        QTemporaryDir elsewhere;
+        const QString pointed = elsewhere.filePath("pointed.json");
         if (before >= 0) {
-            writeBytes(target, "{}");
-            QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(before)), 0);
+            const QString replaced = link ? pointed : target;
+            writeBytes(replaced, "{}");
+            QCOMPARE(::chmod(QFile::encodeName(replaced).constData(), mode_t(before)), 0);
+            if (link)
+                QVERIFY(QFile::link(pointed, target));
         }
+        const auto save = [&] {
+            if (file == u"record")
+                return store.save(Json{{"state", "active"}}).ok;
+            if (file == u"settings")
+                return save_settings(DEFAULT_SETTINGS()).ok;
+            platform::FileRegistry registry(QFile::encodeName(target).toStdString());
+            return registry.setString(platform::Hive::CurrentUser, "Software\\A", "x", "1").ok();
+        };
         const mode_t saved = ::umask(mode_t(mask));
-        const bool saved_ok = file == u"record" ? store.save(Json{{"state", "active"}}).ok
-                                                : save_settings(DEFAULT_SETTINGS()).ok;
+        const bool saved_ok = save();
         ::umask(saved);
         QVERIFY(saved_ok);
         struct stat st {};
-        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        QCOMPARE(::lstat(QFile::encodeName(target).constData(), &st), 0);
+        QVERIFY(S_ISREG(st.st_mode));
         QCOMPARE(int(st.st_mode & 07777), after);
+        if (link) {
+            QCOMPARE(readAll(pointed), QByteArray("{}"));
+            QCOMPARE(::lstat(QFile::encodeName(pointed).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 07777), before);
+        }
         QFile::remove(target);
     }
 

@@ -98,6 +98,44 @@ private slots:
         QCOMPARE(fs.isDirectory("C:\\Temp\\sub"), !listed);
     }
 
+    // The default measure over listings counts a folder reached by a second name as a folder
+    // but enters it only once, so its contents count once and a chain of such folders ends.
+    // The file system stops the walk after many listings, so a walk that would not end fails.
+    void measureEntersEachFolderOnce_data()
+    {
+        QTest::addColumn<int>("depth");  // folders in the chain, each holding a one-byte file
+        QTest::addColumn<bool>("inside");  // each alias lies in its folder, else beside it
+        QTest::newRow("an alias beside its folder") << 1 << false;
+        QTest::newRow("an alias inside its folder") << 1 << true;
+        QTest::newRow("a chain of 20 folders, an alias beside each") << 20 << false;
+        QTest::newRow("a chain of 20 folders, an alias inside each") << 20 << true;
+    }
+    void measureEntersEachFolderOnce()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, inside);
+        struct CountedLists : FakeFileSystem {
+            mutable int lists = 0;
+            mutable std::atomic<bool> stop{false};
+            Result<std::vector<DirEntry>> list(const std::string& dir) const override
+            {
+                if (++lists >= 10000)
+                    stop = true;
+                return FakeFileSystem::list(dir);
+            }
+        } fs;
+        std::string folder = "C:\\T";
+        for (int i = 1; i <= depth; ++i) {
+            const std::string parent = folder;
+            folder += "\\d" + std::to_string(i);
+            fs.addFileOfSize(folder + "\\f", 1);
+            fs.addFolderAlias((inside ? folder : parent) + "\\alias", folder);
+        }
+        const auto n = std::uint64_t(depth);
+        QCOMPARE(fs.measureTree("C:\\T", true, &fs.stop), (TreeCounts{n, 2 * n, n}));
+        QCOMPARE(fs.lists, depth + 1);  // the top and each folder of the chain
+    }
+
     void processTableScripts()
     {
         FakeProcessTable table;

@@ -3,6 +3,7 @@
 #include "platform/linux/fd_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +44,29 @@ bool isTemporaryName(const std::string& name, const std::string& prefix)
                        [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Six bytes for a temporary file's name. They need only make a clash unlikely, not be secret:
+// the exclusive create tries another name on a clash. So where getrandom is refused (ENOSYS on
+// an old kernel, a sandbox's system-call filter) the clock, the pid and a counter stand in.
+void nameBytes(unsigned char (&out)[6])
+{
+    if (::getrandom(out, sizeof out, 0) == static_cast<ssize_t>(sizeof out))
+        return;
+    static std::atomic<std::uint64_t> counter{0};
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::uint64_t x = static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
+    x ^= static_cast<std::uint64_t>(::getpid()) << 40;
+    x += counter.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15u;
+    // splitmix64's finish, so that neighbouring inputs give unlike names
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+    x ^= x >> 31;
+    for (unsigned char& byte : out) {
+        byte = static_cast<unsigned char>(x);
+        x >>= 8;
+    }
+}
+
 // Creates this writer's temporary file for `target` exclusively (never through a link planted
 // in its place) with `mode`, which the umask narrows as it does for any new file; `path` gets
 // its name.
@@ -52,8 +76,7 @@ int createTemporary(const std::string& target, mode_t mode, std::string& path)
     const std::string stem = tmpPrefixFor(target) + std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[6];
-        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
-            return -1;
+        nameBytes(random);
         path = stem;
         for (unsigned char r : random)
             path += kLetters[r % (sizeof kLetters - 1)];
@@ -112,9 +135,11 @@ Status writeFileAtomically(const std::string& target, const std::string& bytes, 
         return s;
     if (auto s = ensureParent(target); !s.ok())
         return s;
-    // A file replaced keeps the mode it had; a new one gets `mode` less the umask.
+    // A regular file replaced keeps the mode it had; a new one gets `mode` less the umask, and
+    // so does one that replaces a link: the link is not followed, since the file it names is
+    // not the one written and its mode (a setuid bit, a world-writable file) is not ours.
     struct stat existing {};
-    const bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool replacing = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     std::string tmp;
     const int fd = createTemporary(target, replacing ? existing.st_mode & 07777 : mode, tmp);
     if (fd < 0)
@@ -181,12 +206,15 @@ Result<bool> FileLock::take(const std::string& lockFile, bool wait)
     if (auto s = refuseNul({lockFile}); !s.ok())
         return s.error();
     int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int openError = errno;
     // flock needs no write access: a copy that may only read the file (another user's, or in a
-    // read-only folder) still locks it, and so still sees a lock held elsewhere.
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+    // read-only folder) still locks it, and so still sees a lock held elsewhere. When that
+    // fails too (most often: there is no file, and the folder refused to make one), the
+    // first refusal is the reason.
+    if (fd < 0 && (openError == EACCES || openError == EPERM || openError == EROFS))
         fd = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return Error::fromErrno(errno, "cannot open lock file " + lockFile);
+        return Error::fromErrno(openError, "cannot open lock file " + lockFile);
     while (::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         if (err == EINTR)

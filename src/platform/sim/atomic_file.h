@@ -11,9 +11,10 @@ namespace zaruza::platform {
 
 // Writes `bytes` to a new file of its own beside the target ("<target minus .json>.tmp.<pid>.XXXXXX",
 // created exclusively), checks every byte went out, flushes it to disk, renames it over the
-// target in one step and flushes the folder; the folder is created when missing. A target
-// replaced keeps its mode; a new one gets `mode` less the umask. A failure
-// leaves the previous target untouched and removes only this writer's temporary file, so
+// target in one step and flushes the folder; the folder is created when missing. A regular
+// file replaced keeps its mode; a new one gets `mode` less the umask, and so does one that
+// replaces a link at the target (the link itself goes; the file it names is left as it is).
+// A failure leaves the previous target untouched and removes only this writer's temporary file, so
 // any number of writers, in this process or others, can save the same target at once: the
 // last complete write wins and a reader never meets a partial file. Writers that change
 // what another saved (read, edit, write) must also agree on a lock (see FileLock), or one's
