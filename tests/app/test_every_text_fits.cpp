@@ -133,7 +133,10 @@ private slots:
         auto window = shown_window(language, scale);
         QVERIFY(window);
 
-        // The fitting passes run from zero-delay single shots, after the window is shown.
+        // The fitting passes run from zero-delay single shots after the window is shown, and
+        // may queue more: the texts are judged once those queued now have run, and until they
+        // all fit.
+        QVERIFY(timers_due_within(0));
         const QList<QWidget*> parts{window->sidebar, window->page_title->parentWidget(), window->home};
         QStringList faults;
         const auto no_faults = [&] {
@@ -177,6 +180,7 @@ private slots:
                 return found.isEmpty();
             };
             // Fitting after a page switch is deferred to the event loop as well.
+            QVERIFY(timers_due_within(0));
             TRY_VERIFY2(page_fits(), qPrintable(found.join(u'\n')));
         }
     }
@@ -197,6 +201,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get(), test_patience::HANG_MS));
 
         // The card widths are evened out from zero-delay single shots after the window shows.
+        QVERIFY(timers_due_within(0));
         HomePage* home = window->home;
         QStringList faults;
         const auto no_faults = [&] {

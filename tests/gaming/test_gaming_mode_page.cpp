@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -53,16 +52,6 @@ QStringList comboItems(const GamingModePage& page)
 
 QString eng(const char* key) { return TEXTS().at("eng")[key]; }
 QString ita(const char* key) { return TEXTS().at("ita")[key]; }
-
-// Runs the event loop until a timer started now for `ms` has fired. Qt fires timers in the
-// order they fall due, so every timer due before it has fired too.
-bool timers_due_within(int ms)
-{
-    bool fired = false;
-    QObject context;
-    QTimer::singleShot(ms, &context, [&fired] { fired = true; });
-    return wait_until([&fired] { return fired; });
-}
 
 // Puts the scan body back when a test that replaced it ends.
 struct DiscoveryGuard {

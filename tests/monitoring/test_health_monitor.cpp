@@ -304,9 +304,7 @@ private slots:
         early->start();
         early->stop();
         // A timer due after the first check's has fired after it.
-        bool later = false;
-        QTimer::singleShot(60, [&later] { later = true; });
-        TRY_VERIFY(later);
+        QVERIFY(timers_due_within(60));
         QVERIFY(!early->is_busy());
         QCOMPARE(command_calls(), 0);
 

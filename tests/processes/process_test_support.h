@@ -13,7 +13,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <condition_variable>
 #include <functional>
@@ -136,17 +135,6 @@ inline std::unique_ptr<ProcessManagerWindow> shown_window()
         return nullptr;
     QCoreApplication::processEvents();
     return window;
-}
-
-// Runs the event loop until a timer started now for `ms` has fired. Qt fires timers in the
-// order they fall due, so every timer due before it has fired too: what such a timer would
-// have done is visible afterwards, however slow the machine.
-inline bool timers_due_within(int ms)
-{
-    bool fired = false;
-    QObject context;
-    QTimer::singleShot(ms, &context, [&fired] { fired = true; });
-    return wait_until([&fired] { return fired; });
 }
 
 // The names of a table's rows, top to bottom.

@@ -9,7 +9,10 @@
 //   TRY_COMPARE(spy.count(), 2);
 //   QVERIFY(wait_until([&] { return QFile::exists(ready); }));
 
+#include <QCoreApplication>
+#include <QObject>
 #include <QTest>
+#include <QTimer>
 
 namespace test_patience {
 
@@ -30,6 +33,26 @@ template <typename Predicate>
 bool wait_until(Predicate done, int ms = test_patience::HANG_MS)
 {
     return QTest::qWaitFor(done, ms);
+}
+
+// Runs the event loop until a timer started now for `ms` has fired. Qt fires timers in the
+// order they fall due, so every timer due before it has fired too: what such a timer would
+// have done is visible afterwards, however slow the machine. With 0, whatever is queued now
+// (posted events, zero-delay single shots) has run.
+inline bool timers_due_within(int ms)
+{
+    bool fired = false;
+    QObject context;
+    QTimer::singleShot(ms, &context, [&fired] { fired = true; });
+    return wait_until([&fired] { return fired; });
+}
+
+// Serves the events posted so far and the window-system events they queue, without waiting:
+// a deferred step (an update request, a trim on the next turn) has run afterwards.
+inline void serve_queued_events()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 #define TRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, test_patience::HANG_MS)

@@ -28,14 +28,6 @@ QWidget* container_of(ZaruzaComboBox& combo) { return combo.view()->window(); }
 
 int room_height() { return QGuiApplication::primaryScreen()->availableGeometry().height(); }
 
-// Serves what is posted so far, the trim showPopup defers to the next turn among it, and the
-// window-system events that queues: whatever that trim does has been done afterwards.
-void serve_deferred_trim()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
 }  // namespace
 
 class TestCombo : public QObject {
@@ -108,7 +100,7 @@ void TestCombo::short_list_is_as_tall_as_its_rows()
     QCOMPARE(combo->view()->geometry(), QRect(0, 0, container->width(), expected));
     QVERIFY(!container->layout()->isEnabled());
     // The deferred trim on the next turn keeps the same result.
-    serve_deferred_trim();
+    serve_queued_events();  // the trim showPopup defers to the next turn among them
     QCOMPARE(container->height(), expected);
     QCOMPARE(combo->view()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(!combo->view()->verticalScrollBar()->isVisible());
@@ -122,7 +114,7 @@ void TestCombo::tall_list_is_capped_and_scrolls()
     fill(*combo, rows, 24);
     combo->setCurrentIndex(rows - 1);
     combo->showPopup();
-    serve_deferred_trim();
+    serve_queued_events();  // the trim showPopup defers to the next turn among them
 
     QWidget* container = container_of(*combo);
     QVERIFY(container->isVisible());
@@ -157,7 +149,7 @@ void TestCombo::empty_combo_leaves_layout_enabled()
 {
     combo->clear();
     combo->showPopup();
-    serve_deferred_trim();
+    serve_queued_events();  // the trim showPopup defers to the next turn among them
     QWidget* container = container_of(*combo);
     QVERIFY(!container->isVisible());
     if (container->layout())
@@ -174,7 +166,7 @@ void TestCombo::closed_popup_is_left_alone()
     // Grow the list after closing: the pending trim must not touch the hidden popup.
     fill(*combo, 8, 24);
     const QSize size = container->size();
-    serve_deferred_trim();
+    serve_queued_events();  // the trim showPopup defers to the next turn among them
     QCOMPARE(container->size(), size);
 }
 

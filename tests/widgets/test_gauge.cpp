@@ -76,16 +76,12 @@ void TestGauge::repaints_only_on_change()
     TRY_VERIFY(gauge.paints > 0);
     // A change repaints through an update request posted to the window: once the posted events
     // and the window-system events queued so far are served, any paint it asked for is done.
-    const auto serve_paints = [] {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    };
-    serve_paints();
+    serve_queued_events();
 
     int before = gauge.paints;
     gauge.setValue(34);
     gauge.setValue(340 / 10);
-    serve_paints();
+    serve_queued_events();
     QCOMPARE(gauge.paints, before);
 
     gauge.setValue(35);
@@ -93,10 +89,10 @@ void TestGauge::repaints_only_on_change()
 
     // Clamping to the value already held is no change either.
     gauge.setValue(100);
-    serve_paints();
+    serve_queued_events();
     before = gauge.paints;
     gauge.setValue(250);
-    serve_paints();
+    serve_queued_events();
     QCOMPARE(gauge.paints, before);
 
     // The same table again still repaints.
