@@ -86,8 +86,7 @@ ProcessInfo proc(Pid pid, const char* name, std::optional<std::string> exe = std
 
 // Runs `work` on a thread of its own and calls `stop` when it has not ended within the
 // time, which only a hang reaches; true when it ended by itself.
-bool ends_in_time(const std::function<void()>& work, const std::function<void()>& stop,
-                  int ms = test_patience::HANG_MS)
+bool ends_in_time(const std::function<void()>& work, const std::function<void()>& stop, int ms = test_patience::HANG_MS)
 {
     std::atomic<bool> done{false};
     std::thread thread([&] {
