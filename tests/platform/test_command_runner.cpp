@@ -153,11 +153,12 @@ private slots:
         auto flag = std::make_shared<std::atomic<bool>>(false);
         CommandSpec spec{"powershell", {"-NoProfile", "-Command", "x"}, std::nullopt};
         spec.cancel = flag;
-        // Cancels once the tool has started (it notes its call first), or at the hang ceiling.
+        // Cancels once the tool has started (it notes its call first, in one write to a file
+        // it creates just before), or at the hang ceiling.
         std::thread canceller([flag, folder = bin()] {
             QElapsedTimer started;
             started.start();
-            while (!QFile::exists(folder + "/calls.log") && started.elapsed() < test_patience::HANG_MS)
+            while (readStandInCalls(folder).isEmpty() && started.elapsed() < test_patience::HANG_MS)
                 std::this_thread::sleep_for(5ms);
             flag->store(true);
         });
