@@ -27,6 +27,7 @@
 #include "widgets/geometry.h"
 #include "widgets/icon_label.h"
 #include "widgets/sidebar_nav_row.h"
+#include "widgets/text_fitting.h"
 #include "widgets/widget_fonts.h"
 #include "widgets/window_controls.h"
 
@@ -236,8 +237,14 @@ std::vector<LoadSample> MainWindow::load_samples() const
 
 void MainWindow::_update_system_health(const HealthResult& result)
 {
-    if (health->take_result(result))
-        _render_system_health();
+    if (!health->take_result(result))
+        return;
+    _render_system_health();
+    // The render gives the card's inner widgets empty tool tips, and a result can come after
+    // the window fitted its texts (a first check that ends late): a caption the fitting
+    // shortened gets its whole text back as tip, once the card has laid out the new state, as
+    // the window's own pass does.
+    QTimer::singleShot(0, this, [this] { fit_single_line_texts(health); });
 }
 
 void MainWindow::_render_system_health()

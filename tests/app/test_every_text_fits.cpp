@@ -148,6 +148,32 @@ private slots:
         TRY_VERIFY2(no_faults(), qPrintable(faults.join(u'\n')));
     }
 
+    // A health result that comes once the window has fitted its texts (on a busy machine the
+    // first check ends late) leaves them fitted: a caption the fitting shortened keeps its
+    // whole text as tool tip.
+    void texts_fit_after_a_health_result_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const QString& language : TextTables::codes())
+            QTest::newRow(qPrintable(language)) << language;
+    }
+
+    void texts_fit_after_a_health_result()
+    {
+        QFETCH(QString, language);
+        auto window = shown_window(language, QStringLiteral("compact"));
+        QVERIFY(window);
+        QVERIFY(timers_due_within(0));
+        QStringList faults;
+        TRY_VERIFY2((faults = faults_under(window->sidebar, QString())).isEmpty(), qPrintable(faults.join(u'\n')));
+        for (const char* state : {"good", "warning", "critical"}) {
+            window->_update_system_health(HealthResult{QString::fromLatin1(state), {}, 1700000000.0});
+            QVERIFY(timers_due_within(0));
+            faults = faults_under(window->sidebar, QStringLiteral("%1: ").arg(QString::fromLatin1(state)));
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        }
+    }
+
     void page_texts_fit_data() { texts_fit_data(); }
 
     // The same for the other pages of the stack, the two tool-window launchers among them.
