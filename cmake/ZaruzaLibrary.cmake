@@ -30,8 +30,14 @@ function(zaruza_qt_tests)
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     add_dependencies(${name} zaruza_assets)
     add_test(NAME ${name} COMMAND ${name})
+    # QtTest's own watchdog ends a test function after 5 minutes, which on a sanitizer build
+    # comes before a failed wait has said what it waited for (a wait that fails waits twice
+    # more, to tell whether a longer one would have done). It fires just before CTest's
+    # time-out instead, so that a function that hangs still leaves its stack trace.
+    math(EXPR function_timeout_ms "${ARG_TIMEOUT} * 900")
     set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;${ZARUZA_SANITIZER_ENV}"
+      ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;QTEST_FUNCTION_TIMEOUT=${function_timeout_ms};${ZARUZA_SANITIZER_ENV}"
       TIMEOUT ${ARG_TIMEOUT})
   endforeach()
 endfunction()
