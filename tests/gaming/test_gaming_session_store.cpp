@@ -1,5 +1,7 @@
 // The session file: its exact bytes, what loads and what does not, saves that fail without
-// harming the file already there, two writers at once, and the session lock.
+// harming the file already there, two writers at once, and the session lock. Also the atomic
+// write it shares with the settings file and the simulated registry: the modes it gives, a
+// save where getrandom is refused, and why a lock file could not be made.
 
 #include "../tools/refused_writes.h"
 
