@@ -119,8 +119,7 @@ public:
             std::unique_lock lock(state->mutex);
             state->started = true;
             state->changed.notify_all();
-            state->changed.wait_for(lock, std::chrono::milliseconds(test_patience::HANG_MS),
-                                    [&state] { return state->released; });
+            state->changed.wait_for(lock, test_patience::HANG, [&state] { return state->released; });
             state->answered = true;
             return platform::Result<platform::CommandRun>(FakeCommandRunner::output(""));
         };

@@ -166,7 +166,7 @@ bool endInMachine(Pid pid)
     auto handle = current()->processes->open(pid);
     if (!handle || !(*handle)->kill())
         return false;
-    const auto waited = (*handle)->wait(std::chrono::milliseconds(test_patience::HANG_MS));
+    const auto waited = (*handle)->wait(test_patience::HANG);
     return waited && *waited == WaitOutcome::Exited;
 }
 

@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // The deadline of a run that ends by itself: only a hang reaches it.
-const std::chrono::milliseconds RUN_LIMIT(test_patience::HANG_MS);
+constexpr std::chrono::milliseconds RUN_LIMIT = test_patience::HANG;
 
 // A tool that hangs sleeps twice the ceiling of a run that is ended (at its deadline, on
 // request, at the output cap): however slow the machine, the two stay apart.
@@ -230,8 +230,7 @@ private slots:
         QVERIFY(setStandInBehaviour(bin(), "powershell", "endless=" + stream + "\n"));
         // A deadline far beyond what the cut takes even on a sanitizer build, which runs many
         // times slower: a run that ends well before it was cut.
-        CommandSpec spec{
-            "powershell", {"-NoProfile", "-Command", "x"}, std::chrono::milliseconds(3 * test_patience::HANG_MS)};
+        CommandSpec spec{"powershell", {"-NoProfile", "-Command", "x"}, 3 * test_patience::HANG};
         if (cap)
             spec.maxOutputBytes = cap;
         struct rusage before {};

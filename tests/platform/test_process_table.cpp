@@ -28,9 +28,6 @@ std::optional<ProcessInfo> findPid(const std::vector<ProcessInfo>& list, Pid pid
 
 double cpuOf(const ProcessInfo& p) { return p.userSeconds.value_or(0) + p.systemSeconds.value_or(0); }
 
-// A wait for a process to end that only a hang outlasts.
-const std::chrono::milliseconds HANG(test_patience::HANG_MS);
-
 }  // namespace
 
 class TestProcessTable : public QObject {
@@ -105,7 +102,7 @@ private slots:
         auto handle = table.open(static_cast<Pid>(child.pid()));
         QVERIFY(handle.ok());
         QVERIFY((*handle)->terminate().ok());
-        auto waited = (*handle)->wait(HANG);
+        auto waited = (*handle)->wait(test_patience::HANG);
         QVERIFY(waited.ok());
         QCOMPARE(*waited, WaitOutcome::Exited);
         QVERIFY(!child.running());
@@ -122,7 +119,7 @@ private slots:
         QCOMPARE((*handle)->wait(std::chrono::milliseconds(300)).value(), WaitOutcome::TimedOut);
         QVERIFY(child.outlives_signals_so_far());
         QVERIFY((*handle)->kill().ok());
-        QCOMPARE((*handle)->wait(HANG).value(), WaitOutcome::Exited);
+        QCOMPARE((*handle)->wait(test_patience::HANG).value(), WaitOutcome::Exited);
     }
 
     void endedProcessIsVanished()
@@ -134,7 +131,7 @@ private slots:
         auto handle = table.open(pid);
         QVERIFY(handle.ok());
         QCOMPARE(::kill(child.pid(), SIGKILL), 0);  // ended by the test, which has not reaped it
-        QCOMPARE((*handle)->wait(HANG).value(), WaitOutcome::Exited);
+        QCOMPARE((*handle)->wait(test_patience::HANG).value(), WaitOutcome::Exited);
         // Ended but not yet reaped: the handle already reports it gone.
         QCOMPARE((*handle)->terminate().kind(), ErrorKind::NotFound);
         QCOMPARE((*handle)->priorityClass().kind(), ErrorKind::NotFound);

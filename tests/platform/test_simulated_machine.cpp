@@ -106,7 +106,7 @@ private slots:
         auto inside = m_sim->processes->open(*game);
         QVERIFY(inside.ok());
         QVERIFY((*inside)->terminate().ok());
-        auto waited = (*inside)->wait(std::chrono::milliseconds(test_patience::HANG_MS));
+        auto waited = (*inside)->wait(test_patience::HANG);
         QVERIFY(waited.ok() && *waited == WaitOutcome::Exited);
 
         auto stray = m_sim->processes->open(static_cast<Pid>(outside.pid()));

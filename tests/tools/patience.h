@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+
 namespace test_patience {
 
 // A sanitizer build runs several times slower (CTest's time-outs are scaled alike).
@@ -25,6 +27,8 @@ inline constexpr int SLOWDOWN = 1;
 
 // The ceiling of a wait for something that takes well under a second on a quiet machine.
 inline constexpr int HANG_MS = 20000 * SLOWDOWN;
+// The same, for the waits and deadlines of the code under test.
+inline constexpr std::chrono::milliseconds HANG{HANG_MS};
 
 }  // namespace test_patience
 
