@@ -184,7 +184,9 @@ Result<CommandRun> PosixCommandRunner::run(const CommandSpec& spec)
         }
         int timeoutMs = -1;
         if (deadline) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - clock::now()).count();
+            // Rounded up: a run is ended only once its deadline has passed, never in the last
+            // fraction of a millisecond before it.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - clock::now()).count();
             if (left <= 0) {
                 timedOut = true;
                 break;
