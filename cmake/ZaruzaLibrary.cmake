@@ -17,9 +17,7 @@ function(zaruza_qt_tests)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  if(ZARUZA_SANITIZE)
-    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 6")  # a sanitizer build runs several times slower
-  endif()
+  math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${ZARUZA_TEST_SLOWDOWN}")  # a sanitizer build runs slower
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
