@@ -1,0 +1,60 @@
+// The shared wait helpers keep what they promise: a test that relies on them to say "what
+// would have happened has happened" or "the window kept serving its events" is only as good
+// as they are.
+
+#include "patience.h"
+
+#include <QtTest>
+
+#include <thread>
+
+class TestPatience : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Whatever kind of timer the code under test uses (QTimer's default is coarse, which Qt
+    // may fire up to 5 % late), one due within the span has fired once the helper returns.
+    void timersDueWithinHaveFired_data()
+    {
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<Qt::TimerType>("type");
+        QTest::addColumn<int>("tries");
+        QTest::newRow("coarse, 100 ms") << 100 << Qt::CoarseTimer << 20;
+        QTest::newRow("coarse, 300 ms") << 300 << Qt::CoarseTimer << 8;
+        QTest::newRow("coarse, 30 ms") << 30 << Qt::CoarseTimer << 20;
+        QTest::newRow("precise, 100 ms") << 100 << Qt::PreciseTimer << 10;
+        QTest::newRow("zero delay") << 0 << Qt::CoarseTimer << 10;
+    }
+    void timersDueWithinHaveFired()
+    {
+        QFETCH(int, interval);
+        QFETCH(Qt::TimerType, type);
+        QFETCH(int, tries);
+        for (int i = 0; i < tries; ++i) {
+            bool fired = false;
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.setTimerType(type);
+            QObject::connect(&timer, &QTimer::timeout, [&fired] { fired = true; });
+            timer.start(interval);
+            QVERIFY(timers_due_within(interval));
+            QVERIFY2(fired, qPrintable(QStringLiteral("try %1").arg(i)));
+        }
+    }
+
+    // The stall watch sees a blocked event loop for as long as it was blocked, and an idle one
+    // as serving.
+    void stallWatchSeesABlockedLoop()
+    {
+        EventLoopStallWatch watch;
+        QVERIFY(wait_until([&watch] { return watch.served() >= 3; }));
+        const auto blocked = std::chrono::milliseconds(300);
+        std::this_thread::sleep_for(blocked);
+        QVERIFY(watch.longest_ms() >= blocked.count());  // the stall still going on counts
+        QVERIFY(timers_due_within(0));
+        QVERIFY(watch.longest_ms() >= blocked.count());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPatience)
+#include "test_patience.moc"
