@@ -139,11 +139,36 @@ private slots:
         auto run = r.run(spec);
         QVERIFY(!run.ok());
         QCOMPARE(run.kind(), ErrorKind::TimedOut);
-        QVERIFY2(t.elapsed() >= 400, "the runner waits for the deadline");
-        QVERIFY2(t.elapsed() < test_patience::HANG_MS, "the runner returns at the deadline, not when the tool ends");
+        const qint64 took = t.elapsed();
+        QVERIFY2(took >= 400, "the runner waits for the deadline");
+        QVERIFY2(took < 400 + test_patience::MARGIN_MS,
+                 qPrintable(QStringLiteral("the runner returns at the deadline, not %1 ms later").arg(took - 400)));
         QVERIFY(!run.error().message.empty());
         QCOMPARE(::waitpid(-1, nullptr, WNOHANG), -1);  // the ended tool was reaped
         QCOMPARE(errno, ECHILD);
+    }
+
+    // A run is reported as timed out only once its deadline has passed. Each round is measured
+    // from before the call, so the run's own deadline lies a little later still: a runner that
+    // gives up within the last millisecond before it shows up as a round shorter than its
+    // time-out.
+    void timeoutNeverComesEarly()
+    {
+        writeToolFile("powershell.exe.behaviour", HANG_SLEEP);
+        auto r = runner();
+        constexpr auto timeout = 5ms;
+        for (int round = 0; round < 40; ++round) {
+            CommandSpec spec{"powershell.exe", {"-Command", "x"}, timeout};
+            spec.discardStderr = true;
+            const auto start = std::chrono::steady_clock::now();
+            const auto run = r.run(spec);
+            const auto took = std::chrono::steady_clock::now() - start;
+            QCOMPARE(run.kind(), ErrorKind::TimedOut);
+            QVERIFY2(took >= timeout,
+                     qPrintable(QStringLiteral("round %1 ended after %2 us")
+                                    .arg(round)
+                                    .arg(std::chrono::duration_cast<std::chrono::microseconds>(took).count())));
+        }
     }
 
     void cancelEndsTheRun()
@@ -155,20 +180,25 @@ private slots:
         spec.cancel = flag;
         // Cancels once the tool has started (it notes its call first, in one write to a file
         // it creates just before), or at the hang ceiling.
-        std::thread canceller([flag, folder = bin()] {
+        std::chrono::steady_clock::time_point requested;
+        std::thread canceller([flag, folder = bin(), &requested] {
             QElapsedTimer started;
             started.start();
             while (readStandInCalls(folder).isEmpty() && started.elapsed() < test_patience::HANG_MS)
                 std::this_thread::sleep_for(5ms);
+            requested = std::chrono::steady_clock::now();
             flag->store(true);
         });
-        QElapsedTimer t;
-        t.start();
         auto run = r.run(spec);
+        const auto returned = std::chrono::steady_clock::now();
         canceller.join();
         QCOMPARE(run.kind(), ErrorKind::TimedOut);
         QCOMPARE(readStandInCalls(bin()).size(), 1);  // cancelled while it ran
-        QVERIFY2(t.elapsed() < test_patience::HANG_MS, "the run ends on the request, not when the tool ends");
+        // The runner looks at the flag every 50 ms: it ends the run within that step, not when
+        // the tool ends.
+        const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(returned - requested);
+        QVERIFY2(late < 50ms + test_patience::MARGIN,
+                 qPrintable(QStringLiteral("the run ended %1 ms after the request").arg(late.count())));
     }
 
     void notStarted()
@@ -228,9 +258,8 @@ private slots:
         QFETCH(QByteArray, stream);
         QFETCH(qulonglong, cap);
         QVERIFY(setStandInBehaviour(bin(), "powershell", "endless=" + stream + "\n"));
-        // A deadline far beyond what the cut takes even on a sanitizer build, which runs many
-        // times slower: a run that ends well before it was cut.
-        CommandSpec spec{"powershell", {"-NoProfile", "-Command", "x"}, 3 * test_patience::HANG};
+        // A deadline well past what the cut takes: a run that ends well before it was cut.
+        CommandSpec spec{"powershell", {"-NoProfile", "-Command", "x"}, 3 * test_patience::MARGIN};
         if (cap)
             spec.maxOutputBytes = cap;
         struct rusage before {};
@@ -245,12 +274,9 @@ private slots:
         QCOMPARE(run.error().osCode, std::int64_t(EFBIG));
         QVERIFY2(QString::fromStdString(run.error().message).contains("output of powershell was too large"),
                  run.error().message.c_str());
-        QVERIFY(t.elapsed() < test_patience::HANG_MS);  // ended at the cap, not at the deadline
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-        const long bound = 8 * 64 * 1024;  // a sanitizer keeps shadow memory beside every byte
-#else
-        const long bound = 64 * 1024;
-#endif
+        QVERIFY(t.elapsed() < test_patience::MARGIN_MS);  // ended at the cap, not at the deadline
+        // A sanitizer keeps shadow memory beside every byte.
+        const long bound = test_patience::SANITIZER_BUILD ? 8 * 64 * 1024 : 64 * 1024;
         QVERIFY(after.ru_maxrss - before.ru_maxrss < bound);  // kilobytes
     }
 
