@@ -12,6 +12,15 @@ class TestPatience : public QObject {
     Q_OBJECT
 
 private slots:
+    // The waits scale with the build as CTest's time-outs do, whichever compiler built it:
+    // CTest gives this test 120 s times the build's slowdown, and the watchdog 90 % of that.
+    void waitsScaleAsCTestDoes()
+    {
+        if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+            QSKIP("run outside CTest");
+        QCOMPARE(qEnvironmentVariableIntValue("QTEST_FUNCTION_TIMEOUT"), 120 * 900 * test_patience::SLOWDOWN);
+    }
+
     // Whatever kind of timer the code under test uses (QTimer's default is coarse, which Qt
     // may fire up to 5 % late), one due within the span has fired once the helper returns.
     void timersDueWithinHaveFired_data()
