@@ -31,6 +31,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -152,6 +153,9 @@ private:
     };
     std::shared_ptr<State> m_state;
 };
+
+// How long a removal is held after the Save while the window is watched for a freeze.
+constexpr int HELD_SPAN_MS = 2000;
 
 // The window drawn on each page of its stack, in stack order.
 QList<QImage> page_images(MainWindow* window)
@@ -562,8 +566,16 @@ private slots:
                 button->click();
         }
         debloat_test::answer_confirmation(debloat, [](QDialog* dialog) { dialog->accept(); });
+        // Watched from the press on: while PowerShell is held, the window never goes as long
+        // without serving its events as a user would see as a freeze, neither while the
+        // removal starts nor while the Save is refused, nor over the span after.
+        EventLoopStallWatch watch;
+        const auto stalled = [&watch] {
+            return QStringLiteral("%1 ms without serving a timer").arg(watch.longest_ms());
+        };
         debloat->strip->click();
         TRY_VERIFY(powershell.started());
+        QVERIFY2(watch.longest_ms() < test_patience::FREEZE_MS, qPrintable(stalled()));
         QVERIFY(debloat->removal_running());
         const QByteArray before = read_settings();
 
@@ -572,11 +584,13 @@ private slots:
         // PowerShell answered.
         QVERIFY(!powershell.answered());
         QVERIFY(debloat && debloat->removal_running());
-        // And the window goes on serving events while PowerShell works.
-        QObject context;
-        bool served = false;
-        QTimer::singleShot(0, &context, [&] { served = true; });
-        TRY_VERIFY(served);
+        // And the window goes on serving events while PowerShell works: held for a span that
+        // holds a few freezes' worth, any blocking a user would notice begins inside it.
+        QElapsedTimer held;
+        held.start();
+        QVERIFY(wait_until([&held] { return held.elapsed() >= HELD_SPAN_MS; }));
+        QVERIFY2(watch.longest_ms() < test_patience::FREEZE_MS, qPrintable(stalled()));
+        QVERIFY(watch.served() > 0);
         QVERIFY(window && debloat);
         QVERIFY(!powershell.answered());
         QVERIFY(debloat->removal_running());
