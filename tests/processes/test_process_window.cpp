@@ -5,6 +5,7 @@
 #include "processes/process_manager_page.h"
 #include "widgets/themed_check_indicator.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +15,13 @@
 
 using namespace zaruza;
 using namespace zaruza::process_test;
+
+namespace {
+
+// How often a closed window looks for its scan's end before it releases itself.
+constexpr int RELEASE_POLL_MS = 40;
+
+}  // namespace
 
 class TestProcessWindow : public QObject {
     Q_OBJECT
@@ -50,8 +58,13 @@ private slots:
         QVERIFY(timers_due_within(100));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(old);  // kept while its scan runs
+        QElapsedTimer since_release;
+        since_release.start();
         machine->gate->release();
         TRY_VERIFY(!old);  // released once the scan ended
+        // Within one look and a margin of the scan's end, not at some later timer.
+        QVERIFY2(since_release.elapsed() < RELEASE_POLL_MS + test_patience::MARGIN_MS,
+                 qPrintable(QStringLiteral("released %1 ms after its scan").arg(since_release.elapsed())));
         // The new window got its snapshot; the old one's never reached anything.
         TRY_COMPARE(main->process_window->table_for("User App")->rowCount(), 1);
         main->close();
@@ -67,15 +80,19 @@ private slots:
         TRY_VERIFY(machine->gate->waiting());
         // Released once the destruction has begun (it first asks the scan to stop), so that
         // it waits for a scan still running; at the hang ceiling at the latest.
-        std::thread releaser([this, w = window.get()] {
+        bool asked_to_stop = false;  // written by the releaser, read once it has been joined
+        std::thread releaser([this, w = window.get(), &asked_to_stop] {
             QElapsedTimer waited;
             waited.start();
             while (!w->_scan_stop.load() && waited.elapsed() < test_patience::HANG_MS)
                 std::this_thread::yield();
+            asked_to_stop = w->_scan_stop.load();
             machine->gate->release();
         });
         window.reset();  // stops the scan and waits for it
         releaser.join();
+        // The scan was let go because the destruction asked it to stop, not at the ceiling.
+        QVERIFY(asked_to_stop);
         QCoreApplication::processEvents();  // nothing is delivered to the deleted window
     }
 
