@@ -9,6 +9,7 @@
 #include "widgets/sidebar_nav_row.h"
 #include "widgets/widget_fonts.h"
 
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -19,6 +20,9 @@
 using namespace zaruza;
 
 namespace {
+
+// One breath of a hovered row: from full opacity down to 0.72 and back.
+constexpr int BREATH_MS = 1050;
 
 // Counts the presses that reach it after its child left them unaccepted.
 class PressCounter : public QWidget {
@@ -105,6 +109,7 @@ private slots:
         QCOMPARE(row.hoverEffect()->opacity(), 1.0);
         QCOMPARE(row.graphicsEffect(), row.hoverEffect());
         QCOMPARE(row.breathing()->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(row.breathing()->duration(), BREATH_MS);
         QCOMPARE(row.breathing()->loopCount(), -1);
         QCOMPARE(row.breathing()->keyValueAt(0.5).toDouble(), 0.72);
     }
@@ -151,9 +156,14 @@ private slots:
         row.show();
 
         for (int round = 0; round < 2; ++round) {
+            QElapsedTimer since_enter;
+            since_enter.start();
             send_enter(&row);
             QCOMPARE(row.breathing()->state(), QAbstractAnimation::Running);
             TRY_VERIFY(row.hoverEffect()->opacity() < 0.95);
+            // It dims within its first half-breath, down to 0.72, and a margin; not at a later time.
+            QVERIFY2(since_enter.elapsed() < BREATH_MS / 2 + test_patience::MARGIN_MS,
+                     qPrintable(QStringLiteral("dimmed %1 ms after the enter").arg(since_enter.elapsed())));
 
             // A second enter while breathing does not restart the cycle.
             const int elapsed = row.breathing()->currentTime();
