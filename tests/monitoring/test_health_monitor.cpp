@@ -125,15 +125,27 @@ private slots:
     }
     void cleanup() { scope.reset(); }
 
+    void probe_runs_the_fixed_script_data()
+    {
+        QTest::addColumn<int>("timeout_ms");  // 0: none given
+        QTest::addColumn<int>("expected_ms");
+        QTest::newRow("its own time-out") << 0 << 18000;
+        QTest::newRow("the caller's time-out") << 300 << 300;
+    }
     void probe_runs_the_fixed_script()
     {
-        (void)probe_windows_status(*machine.platform());
+        QFETCH(int, timeout_ms);
+        QFETCH(int, expected_ms);
+        if (timeout_ms == 0)
+            (void)probe_windows_status(*machine.platform());
+        else
+            (void)probe_windows_status(*machine.platform(), {}, timeout_ms);
         QCOMPARE(command_calls(), 1);
         const CommandSpec spec = machine.commands().calls()[0];
         QCOMPARE(spec.program, std::string("powershell.exe"));
         QCOMPARE(spec.args,
                  (std::vector<std::string>{"-NoLogo", "-NoProfile", "-NonInteractive", "-Command", STATUS_SCRIPT}));
-        QCOMPARE(spec.timeout, std::optional<std::chrono::milliseconds>(18000));
+        QCOMPARE(spec.timeout, std::optional<std::chrono::milliseconds>(expected_ms));
         QVERIFY(spec.discardStderr);
         QVERIFY(spec.hideWindow);
     }
@@ -202,12 +214,19 @@ private slots:
             + QByteArray::number(qsizetype(std::strlen(STATUS_SCRIPT))) + ":" + STATUS_SCRIPT + "\n";
         QCOMPARE(log.readAll(), expected);
 
-        // A script that hangs is ended at the time-out (which may come before it even starts).
+        // A script that hangs is ended at the caller's time-out (which may come before it even
+        // starts), well before the probe's own would end it.
+        constexpr int TIME_OUT_MS = 300;
+        static_assert(TIME_OUT_MS + test_patience::MARGIN_MS < STATUS_PROBE_TIMEOUT_MS);
         QVERIFY(set_behaviour(dir, HANGS));
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(compact(probe_windows_status(*platform, {}, 300)), QByteArray("{}"));
-        QVERIFY2(clock.elapsed() < test_patience::HANG_MS, "the hanging script was not ended at its time-out");
+        QCOMPARE(compact(probe_windows_status(*platform, {}, TIME_OUT_MS)), QByteArray("{}"));
+        const qint64 took = clock.elapsed();
+        QVERIFY2(took >= TIME_OUT_MS, qPrintable(QStringLiteral("the script was ended after %1 ms").arg(took)));
+        QVERIFY2(took < TIME_OUT_MS + test_patience::MARGIN_MS,
+                 qPrintable(
+                     QStringLiteral("the hanging script was ended %1 ms after its time-out").arg(took - TIME_OUT_MS)));
     }
 
     void first_check_after_700_ms_then_every_interval()
