@@ -361,10 +361,14 @@ private slots:
         monitor->set_schedule(SystemHealthMonitor::FIRST_CHECK_DELAY_MS, SystemHealthMonitor::INTERVAL_MS, 600000);
         monitor->scan();
         TRY_VERIFY(QFile::exists(dir.filePath("calls.log")));
+        // The runner looks at the cancel flag every 50 ms: destroying the monitor ends the
+        // script within that step, and the window it runs in waits no longer.
         QElapsedTimer clock;
         clock.start();
         monitor.reset();
-        QVERIFY2(clock.elapsed() < test_patience::HANG_MS, "destroying the monitor waited for the script");
+        const qint64 took = clock.elapsed();
+        QVERIFY2(took < 50 + test_patience::MARGIN_MS,
+                 qPrintable(QStringLiteral("destroying the monitor waited %1 ms for the script").arg(took)));
         QCOMPARE(results.size(), 0);
     }
 };
