@@ -245,7 +245,8 @@ private slots:
         QVERIFY(monitor->timer->remainingTime() > 1790000);  // counted from start()
         TRY_COMPARE(results.size(), 1);
         QCOMPARE(calls.at().size(), 1);
-        QVERIFY2(calls.at()[0] >= 700, qPrintable(QString::number(calls.at()[0])));
+        QVERIFY2(calls.at()[0] >= 700 && calls.at()[0] < 700 + test_patience::MARGIN_MS,
+                 qPrintable(QStringLiteral("the first check after %1 ms").arg(calls.at()[0])));
         QCOMPARE(results[0].state, QString("good"));
         QCOMPARE(results[0].checked_at, std::optional<double>(1700000000.0));
         QVERIFY(!monitor->is_busy());
@@ -260,11 +261,13 @@ private slots:
         TRY_VERIFY(results.size() >= 3);
         quick->stop();
         const QList<qint64> at = calls.at().mid(1);
-        // The interval timer is a coarse one, which may fire up to 5 % early.
+        // The interval timer is a coarse one, which may fire up to 5 % early or late.
         QVERIFY(at.size() >= 3);
-        QVERIFY(at[0] >= 20);
+        QVERIFY2(at[0] >= 20 && at[0] < 20 + test_patience::MARGIN_MS,
+                 qPrintable(QStringLiteral("check 1 after %1 ms").arg(at[0])));
         for (int i = 1; i < at.size(); ++i)
-            QVERIFY2(at[i] >= i * 380, qPrintable(QStringLiteral("check %1 after %2 ms").arg(i + 1).arg(at[i])));
+            QVERIFY2(at[i] >= i * 380 && at[i] < i * 420 + test_patience::MARGIN_MS,
+                     qPrintable(QStringLiteral("check %1 after %2 ms").arg(i + 1).arg(at[i])));
     }
 
     void one_check_at_a_time_and_samples_taken_at_its_start()
