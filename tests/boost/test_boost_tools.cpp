@@ -44,6 +44,18 @@ std::chrono::milliseconds time_out_for(const QByteArray& behaviour)
     return std::chrono::milliseconds(behaviour.contains("sleep_ms") ? HUNG_TOOL_TIME_OUT_MS : test_patience::HANG_MS);
 }
 
+// What is wrong with a step whose first tool hung and that took `took` ms: it must end once
+// that tool's time-out has passed and soon after, which stays below the 20 s a step's tools
+// get by default (initTestCase checks it). Empty when it ended in time.
+QString hung_step_fault(qint64 took)
+{
+    if (took < HUNG_TOOL_TIME_OUT_MS)
+        return QStringLiteral("the step ended after %1 ms, before its tool's time-out").arg(took);
+    if (took >= HUNG_TOOL_TIME_OUT_MS + test_patience::MARGIN_MS)
+        return QStringLiteral("the hung tool was ended %1 ms after its time-out").arg(took - HUNG_TOOL_TIME_OUT_MS);
+    return {};
+}
+
 }  // namespace
 
 class TestBoostTools : public QObject {
@@ -93,6 +105,10 @@ private slots:
     {
         QVERIFY(dir.isValid());
         QVERIFY(installStandInTools(dir.path(), {"powercfg", "netsh"}));
+        // A step that ignored the time-out it was given and waited the default instead is told
+        // apart from one that ended its hung tool late.
+        QVERIFY(std::chrono::milliseconds(HUNG_TOOL_TIME_OUT_MS) + test_patience::MARGIN
+                < BoostActions().command_timeout);
     }
 
     void init()
@@ -171,7 +187,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         const BoostResult r = actions._apply_cpu_boost();
-        QVERIFY2(clock.elapsed() < test_patience::HANG_MS, "the step waited for a hung tool");
+        const QString fault = behaviour == HUNG_TOOL ? hung_step_fault(clock.elapsed()) : QString();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(r.message, message);
         QCOMPARE(r.ok,
                  message.startsWith(QStringLiteral("CPU Performance applied"))
@@ -252,7 +269,11 @@ private slots:
         QVERIFY(setStandInBehaviour(dir.path(), "netsh", behaviour));
         BoostActions actions;
         actions.command_timeout = time_out_for(behaviour);
+        QElapsedTimer clock;
+        clock.start();
         const BoostResult r = actions._apply_network_boost();
+        const QString fault = behaviour == HUNG_TOOL ? hung_step_fault(clock.elapsed()) : QString();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(r.message, message);
         QCOMPARE(r.ok, message.startsWith(QStringLiteral("Network Boost applied")));
         QCOMPARE(take_calls(), step_calls);

@@ -125,15 +125,27 @@ private slots:
     }
     void cleanup() { scope.reset(); }
 
+    void probe_runs_the_fixed_script_data()
+    {
+        QTest::addColumn<int>("timeout_ms");  // 0: none given
+        QTest::addColumn<int>("expected_ms");
+        QTest::newRow("its own time-out") << 0 << 18000;
+        QTest::newRow("the caller's time-out") << 300 << 300;
+    }
     void probe_runs_the_fixed_script()
     {
-        (void)probe_windows_status(*machine.platform());
+        QFETCH(int, timeout_ms);
+        QFETCH(int, expected_ms);
+        if (timeout_ms == 0)
+            (void)probe_windows_status(*machine.platform());
+        else
+            (void)probe_windows_status(*machine.platform(), {}, timeout_ms);
         QCOMPARE(command_calls(), 1);
         const CommandSpec spec = machine.commands().calls()[0];
         QCOMPARE(spec.program, std::string("powershell.exe"));
         QCOMPARE(spec.args,
                  (std::vector<std::string>{"-NoLogo", "-NoProfile", "-NonInteractive", "-Command", STATUS_SCRIPT}));
-        QCOMPARE(spec.timeout, std::optional<std::chrono::milliseconds>(18000));
+        QCOMPARE(spec.timeout, std::optional<std::chrono::milliseconds>(expected_ms));
         QVERIFY(spec.discardStderr);
         QVERIFY(spec.hideWindow);
     }
@@ -202,12 +214,19 @@ private slots:
             + QByteArray::number(qsizetype(std::strlen(STATUS_SCRIPT))) + ":" + STATUS_SCRIPT + "\n";
         QCOMPARE(log.readAll(), expected);
 
-        // A script that hangs is ended at the time-out (which may come before it even starts).
+        // A script that hangs is ended at the caller's time-out (which may come before it even
+        // starts), well before the probe's own would end it.
+        constexpr int TIME_OUT_MS = 300;
+        static_assert(TIME_OUT_MS + test_patience::MARGIN_MS < STATUS_PROBE_TIMEOUT_MS);
         QVERIFY(set_behaviour(dir, HANGS));
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(compact(probe_windows_status(*platform, {}, 300)), QByteArray("{}"));
-        QVERIFY2(clock.elapsed() < test_patience::HANG_MS, "the hanging script was not ended at its time-out");
+        QCOMPARE(compact(probe_windows_status(*platform, {}, TIME_OUT_MS)), QByteArray("{}"));
+        const qint64 took = clock.elapsed();
+        QVERIFY2(took >= TIME_OUT_MS, qPrintable(QStringLiteral("the script was ended after %1 ms").arg(took)));
+        QVERIFY2(took < TIME_OUT_MS + test_patience::MARGIN_MS,
+                 qPrintable(
+                     QStringLiteral("the hanging script was ended %1 ms after its time-out").arg(took - TIME_OUT_MS)));
     }
 
     void first_check_after_700_ms_then_every_interval()
@@ -226,7 +245,8 @@ private slots:
         QVERIFY(monitor->timer->remainingTime() > 1790000);  // counted from start()
         TRY_COMPARE(results.size(), 1);
         QCOMPARE(calls.at().size(), 1);
-        QVERIFY2(calls.at()[0] >= 700, qPrintable(QString::number(calls.at()[0])));
+        QVERIFY2(calls.at()[0] >= 700 && calls.at()[0] < 700 + test_patience::MARGIN_MS,
+                 qPrintable(QStringLiteral("the first check after %1 ms").arg(calls.at()[0])));
         QCOMPARE(results[0].state, QString("good"));
         QCOMPARE(results[0].checked_at, std::optional<double>(1700000000.0));
         QVERIFY(!monitor->is_busy());
@@ -241,11 +261,13 @@ private slots:
         TRY_VERIFY(results.size() >= 3);
         quick->stop();
         const QList<qint64> at = calls.at().mid(1);
-        // The interval timer is a coarse one, which may fire up to 5 % early.
+        // The interval timer is a coarse one, which may fire up to 5 % early or late.
         QVERIFY(at.size() >= 3);
-        QVERIFY(at[0] >= 20);
+        QVERIFY2(at[0] >= 20 && at[0] < 20 + test_patience::MARGIN_MS,
+                 qPrintable(QStringLiteral("check 1 after %1 ms").arg(at[0])));
         for (int i = 1; i < at.size(); ++i)
-            QVERIFY2(at[i] >= i * 380, qPrintable(QStringLiteral("check %1 after %2 ms").arg(i + 1).arg(at[i])));
+            QVERIFY2(at[i] >= i * 380 && at[i] < i * 420 + test_patience::MARGIN_MS,
+                     qPrintable(QStringLiteral("check %1 after %2 ms").arg(i + 1).arg(at[i])));
     }
 
     void one_check_at_a_time_and_samples_taken_at_its_start()
@@ -342,10 +364,14 @@ private slots:
         monitor->set_schedule(SystemHealthMonitor::FIRST_CHECK_DELAY_MS, SystemHealthMonitor::INTERVAL_MS, 600000);
         monitor->scan();
         TRY_VERIFY(QFile::exists(dir.filePath("calls.log")));
+        // The runner looks at the cancel flag every 50 ms: destroying the monitor ends the
+        // script within that step, and the window it runs in waits no longer.
         QElapsedTimer clock;
         clock.start();
         monitor.reset();
-        QVERIFY2(clock.elapsed() < test_patience::HANG_MS, "destroying the monitor waited for the script");
+        const qint64 took = clock.elapsed();
+        QVERIFY2(took < 50 + test_patience::MARGIN_MS,
+                 qPrintable(QStringLiteral("destroying the monitor waited %1 ms for the script").arg(took)));
         QCOMPARE(results.size(), 0);
     }
 };

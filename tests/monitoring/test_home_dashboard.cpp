@@ -18,6 +18,7 @@
 #include "../tools/patience.h"
 #include "monitor_machine.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -201,7 +202,15 @@ private slots:
         machine.stats().setDiskUsage("C:\\", DiskUsage{100 * GIB, 5 * GIB, 95.0});
         auto checked = std::make_unique<MainWindow>();
         checked->system_overview_monitor->stop();
+        // The window starts its health monitor while it is built, and the first check comes
+        // 700 ms after that.
+        QElapsedTimer since_built;
+        since_built.start();
         TRY_COMPARE(checked->health->good->text(), QString("Critical"));
+        QVERIFY2(
+            since_built.elapsed() < SystemHealthMonitor::FIRST_CHECK_DELAY_MS + test_patience::MARGIN_MS,
+            qPrintable(
+                QStringLiteral("the first check came %1 ms after the window was built").arg(since_built.elapsed())));
         const QStringList tip = checked->health->toolTip().split(u'\n');
         QCOMPARE(tip.value(0), QString("Critical system drive space: 5.0 GB free."));
         QVERIFY(tip.value(1).startsWith("Last check: "));

@@ -5,6 +5,7 @@
 #include "monitor_machine.h"
 #include "platform/testing/thread_names.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -195,10 +196,16 @@ private slots:
 
     void timer_drives_the_samples()
     {
+        QElapsedTimer clock;
+        clock.start();
         auto monitor = std::make_unique<SystemOverviewMonitor>([this](const MetricsSample& s) { received << s; });
         QCOMPARE(monitor->fast_timer->interval(), 1000);
         QVERIFY(monitor->fast_timer->isActive());
         TRY_COMPARE(received.size(), 2);
+        // The second sample follows the timer's first tick, which a coarse timer may give up
+        // to 5 % late.
+        QVERIFY2(clock.elapsed() < 1050 + test_patience::MARGIN_MS,
+                 qPrintable(QStringLiteral("the second sample came after %1 ms").arg(clock.elapsed())));
     }
 
     void destroyed_while_sampling()
