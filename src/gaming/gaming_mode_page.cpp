@@ -759,6 +759,10 @@ GamingModePage::ActionResult GamingModePage::_close_apps()
                                                       info.name.value_or(std::string()));
         if (!listed || !*listed)
             continue;
+        // An app this program may not end (another machine's, or any on the host) is never
+        // listed: a crash before its end was refused would leave it to the restore to start.
+        if (!(*handle)->mayChange())
+            continue;
         // Listed and saved before it is ended, so a crash right after the end still leaves it
         // to relaunch; the restore relaunches only what no longer runs.
         closed.push_back(Json{{"exe", exe}, {"cmdline", cmdline}, {"name", str(name)}});

@@ -596,6 +596,54 @@ private slots:
         QVERIFY(!page->record);
     }
 
+    // On a simulated machine the listing shows other machines' apps and the host's too; on the
+    // host no app may be ended at all. Such an app is never listed for the restore to start,
+    // nor asked to end.
+    void onlyAppsThatMayBeEndedAreClosed_data()
+    {
+        QTest::addColumn<bool>("ownApp");  // Spotify belongs to the machine
+        QTest::newRow("another machine's app beside one of its own") << true;
+        QTest::newRow("no app may be ended") << false;
+    }
+    void onlyAppsThatMayBeEndedAreClosed()
+    {
+        QFETCH(bool, ownApp);
+        const std::string other = "Z:\\tmp\\other machine\\C\\Users\\tester\\AppData\\Local\\OneDrive\\OneDrive.exe";
+        fakes().files().addFileOfSize(other, 1024);
+        FakeProcess oneDrive;
+        oneDrive.info.pid = 200;  // listed first
+        oneDrive.info.name = "OneDrive.exe";
+        oneDrive.info.exe = other;
+        oneDrive.info.createTime = 1699990000.0;
+        oneDrive.outsideMachine = true;
+        fakes().processes().add(oneDrive);
+        fakes().processes().update(300, [&](FakeProcess& p) { p.outsideMachine = !ownApp; });
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        page->start_btn->click();
+        QVERIFY(page->is_active());
+
+        QStringList calls;
+        for (const auto& call : fakes().processes().calls())
+            if (const QString line = QString::fromStdString(call); line.section(' ', 1, 1) != "50000")
+                calls << line;
+        QCOMPARE(calls,
+                 ownApp ? (QStringList{"open 200", "open 300", "terminate 300"})
+                        : (QStringList{"open 200", "open 300"}));
+        QVERIFY(fakes().processes().isAlive(200));
+        QCOMPARE(fakes().processes().isAlive(300), !ownApp);
+        const Json record = read_json_file(sessionFile()).value();
+        QCOMPARE(record["closed_apps"].size(), ownApp ? 1u : 0u);
+        if (ownApp)
+            QCOMPARE(record["closed_apps"][0]["exe"], Json(kSpotify));
+        page->end_btn->click();
+        QVERIFY(!page->record);
+        QCOMPARE(fakes().launcher().starts().size(), ownApp ? 2u : 1u);  // the game, and Spotify again
+        for (const auto& start : fakes().launcher().starts())
+            QVERIFY(start.program != other);
+    }
+
     // Between the listing and the act the pid may pass to another process, also within one
     // tick of the clock that stamps creation times: neither the app close nor the raise
     // reaches it.
