@@ -644,6 +644,48 @@ private slots:
             QVERIFY(start.program != other);
     }
 
+    // A restore that cannot list the processes cannot tell whether a closed app still runs: it
+    // starts none, names them, and keeps the session for a restore that can.
+    void restoreWithoutAListingStartsNoApp_data()
+    {
+        QTest::addColumn<bool>("stillRuns");  // the closed app is running at the restore
+        QTest::newRow("the app is gone") << false;
+        QTest::newRow("the app still runs") << true;
+    }
+    void restoreWithoutAListingStartsNoApp()
+    {
+        QFETCH(bool, stillRuns);
+        if (!stillRuns)
+            fakes().processes().end(300);
+        writeRecord(Json{
+            {"state", "active"},
+            {"target", kGame},
+            {"actions", {{"apps", {{"applied", true}, {"message", "1 app in background chiuse."}}}}},
+            {"closed_apps",
+             Json::array({Json{
+                 {"exe", kSpotify}, {"cmdline", Json::array({kSpotify, "--autostart"})}, {"name", "spotify.exe"}}})}});
+        BoostPage boost;
+        auto page = makePage(boost);
+        fakes().processes().failNextSnapshot(Error::osError("the process list could not be read"));
+        page->shutdown();
+        QVERIFY(fakes().launcher().starts().empty());
+        QCOMPARE(page->status->text(), QStringLiteral("Session ended, but these could not be restored: Spotify.exe."));
+        QVERIFY(page->needs_recovery());
+        QVERIFY(!page->is_active());
+        QCOMPARE(page->start_btn->text(), QStringLiteral("RESTORE SESSION"));
+        QCOMPARE(read_json_file(sessionFile()).value_or(Json())["state"], Json("restoring"));
+
+        // Once the processes can be listed, the next restore starts the app only if it is gone.
+        page->start_btn->click();
+        QCOMPARE(page->status->text(), QStringLiteral("Session ended: settings restored."));
+        QVERIFY(!page->record);
+        QVERIFY(!QFile::exists(sessionFile()));
+        const auto starts = fakes().launcher().starts();
+        QCOMPARE(starts.size(), stillRuns ? 0u : 1u);
+        if (!stillRuns)
+            QCOMPARE(starts[0].argv, (std::vector<std::string>{kSpotify, "--autostart"}));
+    }
+
     // Between the listing and the act the pid may pass to another process, also within one
     // tick of the clock that stamps creation times: neither the app close nor the raise
     // reaches it.
