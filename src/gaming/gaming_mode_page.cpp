@@ -759,6 +759,10 @@ GamingModePage::ActionResult GamingModePage::_close_apps()
                                                       info.name.value_or(std::string()));
         if (!listed || !*listed)
             continue;
+        // An app this program may not end (another machine's, or any on the host) is never
+        // listed: a crash before its end was refused would leave it to the restore to start.
+        if (!(*handle)->mayChange())
+            continue;
         // Listed and saved before it is ended, so a crash right after the end still leaves it
         // to relaunch; the restore relaunches only what no longer runs.
         closed.push_back(Json{{"exe", exe}, {"cmdline", cmdline}, {"name", str(name)}});
@@ -1006,13 +1010,18 @@ void GamingModePage::_restore_record()
             kept->erase(str(name));
 
     std::set<std::string> running;
-    if (const auto snapshot = p->processes->snapshot(platform::FieldExe))
+    const auto snapshot = p->processes->snapshot(platform::FieldExe);
+    if (snapshot)
         for (const auto& info : *snapshot)
             if (info.exe && !info.exe->empty()) {
                 std::string folded = wp::foldCase(*info.exe);
                 std::replace(folded.begin(), folded.end(), '/', '\\');
                 running.insert(folded);
             }
+    // Without a listing no app is known to be gone, and one that still runs is never started
+    // a second time: those apps are named, and the record is kept so that the next restore
+    // starts them once the processes can be listed.
+    QStringList unknown;
     const Json apps = record->value("closed_apps", Json::array());
     for (const Json& app : apps.is_array() ? apps : Json::array()) {
         if (!app.is_object() || !app.value("exe", Json()).is_string() || !app.value("name", Json()).is_string())
@@ -1024,9 +1033,15 @@ void GamingModePage::_restore_record()
         const std::string file = wp::foldCase(wp::fileName(exe));
         if (exe.empty() || !is_full_path(exe) || file != name || !APP_CANDIDATES().contains(qstr(file)))
             continue;
+        if (!p->files->isFile(exe))
+            continue;
+        if (!snapshot) {
+            unknown << qstr(wp::fileName(exe));
+            continue;
+        }
         std::string folded = wp::foldCase(exe);
         std::replace(folded.begin(), folded.end(), '/', '\\');
-        if (running.count(folded) || !p->files->isFile(exe))
+        if (running.count(folded))
             continue;
         platform::LaunchSpec spec;
         spec.program = exe;
@@ -1041,13 +1056,22 @@ void GamingModePage::_restore_record()
         (void)p->launcher->startDetached(spec);
     }
 
+    const auto keep_for_retry = [this, &failed] {
+        failed.removeDuplicates();
+        status->setText(
+            fill((*texts)["restore_incomplete"], {{QStringLiteral("names"), failed.join(QStringLiteral(", "))}}));
+        start_btn->setText((*texts)["restore_session"]);
+    };
+    if (!unknown.isEmpty()) {
+        failed << unknown;
+        keep_for_retry();
+        return;
+    }
     if (const WriteResult cleared = store.clear(); !cleared) {
         // The file still offers the session again; keep the record so the next press
         // retries.
         failed << QStringLiteral("session file");
-        failed.removeDuplicates();
-        status->setText(
-            fill((*texts)["restore_incomplete"], {{QStringLiteral("names"), failed.join(QStringLiteral(", "))}}));
+        keep_for_retry();
         return;
     }
     record.reset();

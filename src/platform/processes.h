@@ -67,6 +67,12 @@ public:
     // caller can tell it is still the process it listed earlier and not a later one that
     // got the same pid. Absent when it could not be read.
     virtual std::optional<double> createTime() const { return std::nullopt; }
+    // Whether the program may end or re-prioritise the process this handle pins, decided when
+    // it was opened: false where every change is refused (host mode) and, on a simulated
+    // machine, for a process outside it. terminate(), kill() and setPriorityClass() then
+    // refuse with AccessDenied, so a caller that records a change ahead of making it asks
+    // this first.
+    virtual bool mayChange() const = 0;
     // Polite end request (Linux: SIGTERM). NotFound when the process has vanished,
     // AccessDenied when refused.
     virtual Status terminate() = 0;

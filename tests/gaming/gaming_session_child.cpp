@@ -107,6 +107,7 @@ public:
     }
     Pid pid() const override { return m_inner->pid(); }
     std::optional<double> createTime() const override { return m_inner->createTime(); }
+    bool mayChange() const override { return m_inner->mayChange(); }
     Status terminate() override
     {
         auto result = m_inner->terminate();
@@ -155,6 +156,7 @@ public:
         return trimmed;
     }
     Result<std::string> processName(Pid pid) const override { return m_inner->processName(pid); }
+    bool belongsToMachine(Pid pid) const override { return m_inner->belongsToMachine(pid); }
 
 private:
     std::shared_ptr<ProcessTable> m_inner;

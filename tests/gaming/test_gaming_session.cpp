@@ -596,6 +596,96 @@ private slots:
         QVERIFY(!page->record);
     }
 
+    // On a simulated machine the listing shows other machines' apps and the host's too; on the
+    // host no app may be ended at all. Such an app is never listed for the restore to start,
+    // nor asked to end.
+    void onlyAppsThatMayBeEndedAreClosed_data()
+    {
+        QTest::addColumn<bool>("ownApp");  // Spotify belongs to the machine
+        QTest::newRow("another machine's app beside one of its own") << true;
+        QTest::newRow("no app may be ended") << false;
+    }
+    void onlyAppsThatMayBeEndedAreClosed()
+    {
+        QFETCH(bool, ownApp);
+        const std::string other = "Z:\\tmp\\other machine\\C\\Users\\tester\\AppData\\Local\\OneDrive\\OneDrive.exe";
+        fakes().files().addFileOfSize(other, 1024);
+        FakeProcess oneDrive;
+        oneDrive.info.pid = 200;  // listed first
+        oneDrive.info.name = "OneDrive.exe";
+        oneDrive.info.exe = other;
+        oneDrive.info.createTime = 1699990000.0;
+        oneDrive.outsideMachine = true;
+        fakes().processes().add(oneDrive);
+        fakes().processes().update(300, [&](FakeProcess& p) { p.outsideMachine = !ownApp; });
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        page->start_btn->click();
+        QVERIFY(page->is_active());
+
+        QStringList calls;
+        for (const auto& call : fakes().processes().calls())
+            if (const QString line = QString::fromStdString(call); line.section(' ', 1, 1) != "50000")
+                calls << line;
+        QCOMPARE(calls,
+                 ownApp ? (QStringList{"open 200", "open 300", "terminate 300"})
+                        : (QStringList{"open 200", "open 300"}));
+        QVERIFY(fakes().processes().isAlive(200));
+        QCOMPARE(fakes().processes().isAlive(300), !ownApp);
+        const Json record = read_json_file(sessionFile()).value();
+        QCOMPARE(record["closed_apps"].size(), ownApp ? 1u : 0u);
+        if (ownApp)
+            QCOMPARE(record["closed_apps"][0]["exe"], Json(kSpotify));
+        page->end_btn->click();
+        QVERIFY(!page->record);
+        QCOMPARE(fakes().launcher().starts().size(), ownApp ? 2u : 1u);  // the game, and Spotify again
+        for (const auto& start : fakes().launcher().starts())
+            QVERIFY(start.program != other);
+    }
+
+    // A restore that cannot list the processes cannot tell whether a closed app still runs: it
+    // starts none, names them, and keeps the session for a restore that can.
+    void restoreWithoutAListingStartsNoApp_data()
+    {
+        QTest::addColumn<bool>("stillRuns");  // the closed app is running at the restore
+        QTest::newRow("the app is gone") << false;
+        QTest::newRow("the app still runs") << true;
+    }
+    void restoreWithoutAListingStartsNoApp()
+    {
+        QFETCH(bool, stillRuns);
+        if (!stillRuns)
+            fakes().processes().end(300);
+        writeRecord(Json{
+            {"state", "active"},
+            {"target", kGame},
+            {"actions", {{"apps", {{"applied", true}, {"message", "1 app in background chiuse."}}}}},
+            {"closed_apps",
+             Json::array({Json{
+                 {"exe", kSpotify}, {"cmdline", Json::array({kSpotify, "--autostart"})}, {"name", "spotify.exe"}}})}});
+        BoostPage boost;
+        auto page = makePage(boost);
+        fakes().processes().failNextSnapshot(Error::osError("the process list could not be read"));
+        page->shutdown();
+        QVERIFY(fakes().launcher().starts().empty());
+        QCOMPARE(page->status->text(), QStringLiteral("Session ended, but these could not be restored: Spotify.exe."));
+        QVERIFY(page->needs_recovery());
+        QVERIFY(!page->is_active());
+        QCOMPARE(page->start_btn->text(), QStringLiteral("RESTORE SESSION"));
+        QCOMPARE(read_json_file(sessionFile()).value_or(Json())["state"], Json("restoring"));
+
+        // Once the processes can be listed, the next restore starts the app only if it is gone.
+        page->start_btn->click();
+        QCOMPARE(page->status->text(), QStringLiteral("Session ended: settings restored."));
+        QVERIFY(!page->record);
+        QVERIFY(!QFile::exists(sessionFile()));
+        const auto starts = fakes().launcher().starts();
+        QCOMPARE(starts.size(), stillRuns ? 0u : 1u);
+        if (!stillRuns)
+            QCOMPARE(starts[0].argv, (std::vector<std::string>{kSpotify, "--autostart"}));
+    }
+
     // Between the listing and the act the pid may pass to another process, also within one
     // tick of the clock that stamps creation times: neither the app close nor the raise
     // reaches it.

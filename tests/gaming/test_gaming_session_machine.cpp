@@ -2,8 +2,9 @@
 // and the TCP settings, the registry file keeps the GPU preference, and copies of the
 // stand-in app are the game and background apps. A whole session runs here with the
 // page's clock held still; a session run by a child program that is killed while a tool
-// hangs, or right after any change it makes, leaves a record that a new page restores; and
-// a second copy of the program leaves a session that the first one runs alone.
+// hangs, or right after any change it makes, leaves a record that a new page restores; a
+// session beside another machine acts on its own machine's apps only; and a second copy of
+// the program leaves a session that the first one runs alone.
 
 #include "../tools/child_process.h"
 #include "../tools/patience.h"
@@ -468,6 +469,78 @@ private slots:
         // Every background app runs: never closed, or closed and started again.
         for (const ChildProcess* app : {&spotify, &dropbox})
             QVERIFY2(!runningAt(app->exe()).isEmpty(), qPrintable(app->exe() + " is not running\n" + trace));
+    }
+
+    // Two machines side by side: each lists the other's apps too, through Z:. A session on one
+    // never lists the other's OneDrive among the apps it closed, also when it is killed right
+    // after passing over it, and its recovery never starts that OneDrive, also once the other
+    // machine has closed it and whatever its record says: the other machine has one copy.
+    void anotherMachinesAppIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("writtenRecord");  // a record naming the other's app, else a killed session
+        QTest::newRow("killed right after closing its own OneDrive") << false;
+        QTest::newRow("a record that names the other machine's OneDrive") << true;
+    }
+    void anotherMachinesAppIsLeftAlone()
+    {
+        QFETCH(bool, writtenRecord);
+        Machine m, other;
+        QVERIFY(m.make());
+        QVERIFY(other.make());
+        const QString folder = QStringLiteral("/C/Users/player/AppData/Local/Microsoft/OneDrive");
+        // Listed in pid order: the other machine's app comes first, so that the session has
+        // passed over it when it closes its own.
+        auto theirs = std::make_unique<ChildProcess>(other.root + folder, "OneDrive.exe");
+        std::unique_ptr<ChildProcess> ours;
+        for (int tries = 0; tries < 3 && (!ours || ours->pid() < theirs->pid()); ++tries)
+            ours = std::make_unique<ChildProcess>(m.root + folder, "OneDrive.exe");  // past a pid wrap
+        QVERIFY(theirs->waitReady());
+        QVERIFY(ours->waitReady());
+        QVERIFY(theirs->pid() < ours->pid());
+        const QString theirsAsSeenHere = "Z:" + QString(theirs->exe()).replace('/', '\\');
+
+        QString trace;
+        if (writtenRecord) {
+            // As a session of an earlier version could leave it.
+            const Json app{{"exe", theirsAsSeenHere.toStdString()},
+                           {"cmdline", Json::array({theirsAsSeenHere.toStdString()})},
+                           {"name", "onedrive.exe"}};
+            const Json left{{"state", "preparing"},
+                            {"target", kGame},
+                            {"actions", Json::object()},
+                            {"closed_apps", Json::array({app})}};
+            QVERIFY(writeAll(m.sessionFile(), QByteArray::fromStdString(left.dump())));
+        } else {
+            QProcess child;
+            startChild(child, m.root, m.program, {"end", "kill-at=terminate onedrive.exe"});
+            QVERIFY(child.waitForStarted(test_patience::HANG_MS));
+            QVERIFY(child.waitForFinished(SESSION_RUN_MS));
+            trace = QString::fromUtf8(child.readAllStandardError());
+            QVERIFY2(child.exitStatus() == QProcess::CrashExit, qPrintable(trace));
+            const Json record = read_json_file(m.sessionFile()).value_or(Json::object());
+            const Json closed = record.value("closed_apps", Json::array());
+            QVERIFY2(closed.size() == 1 && closed[0].value("exe", std::string()).rfind("C:\\", 0) == 0,
+                     closed.dump().c_str());
+            QVERIFY(!ours->running());  // the child saw it end before it was killed
+            ours->reap();
+        }
+        QVERIFY(theirs->running());
+
+        // The other machine's session closes its OneDrive, then this one recovers.
+        theirs->stop();
+        ScopedPlatform scope(m.platform());
+        set_base_for_testing(m.program);
+        BoostPage boost;
+        auto page = makePage(boost);
+        QVERIFY(page->needs_recovery());
+        page->start_btn->click();
+        QCOMPARE(page->status->text(), QStringLiteral("Session ended: settings restored."));
+        QVERIFY(!QFile::exists(m.sessionFile()));
+        QVERIFY2(runningAt(theirs->exe()).isEmpty(), qPrintable("started on the other machine\n" + trace));
+        const QList<Pid> here = runningAt(ours->exe());
+        QCOMPARE(here.size(), 1);
+        if (!writtenRecord)
+            QVERIFY(endInMachine(here.front()));  // relaunched by the recovery
     }
 
     void secondCopyOfTheProgram()

@@ -1,6 +1,6 @@
 // Starting programs detached: the stand-in app runs in the given folder under its own
-// session and its pid is live; missing or unusable programs give errors, and a bare name is
-// never taken from the current folder.
+// session and its pid is live; missing or unusable programs give errors, a bare name is
+// never taken from the current folder, and a simulated machine starts only its own programs.
 
 #include "../tools/patience.h"
 
@@ -144,6 +144,52 @@ private slots:
         QDir::setCurrent(m_previousCwd);
         QVERIFY(!missing.ok());
         QCOMPARE(missing.kind(), ErrorKind::NotFound);
+    }
+
+    // A simulated machine maps the host's "/" to Z:, so another machine's programs and the
+    // host's have Windows paths there too; only the machine's own run, as the process table
+    // acts only on its own processes.
+    void aSimulatedMachineStartsOnlyItsOwnPrograms_data()
+    {
+        QTest::addColumn<QString>("program");  // a Windows path; "@" a bare name found on the search path
+        QTest::addColumn<bool>("starts");
+        const QString z = "Z:" + QString(m_dir.path()).replace('/', '\\');
+        QTest::newRow("its own, on C:") << "C:\\Apps\\app.exe" << true;
+        QTest::newRow("its own, through Z:") << z + "\\machine\\C\\Apps\\app.exe" << true;
+        QTest::newRow("its own, by a bare name") << "@explorer.exe" << true;
+        QTest::newRow("another machine's") << z + "\\other\\C\\Apps\\app.exe" << false;
+        QTest::newRow("the host's") << z + "\\host\\app.exe" << false;
+        QTest::newRow("a link in it to a program outside") << "C:\\Apps\\link.exe" << false;
+    }
+    void aSimulatedMachineStartsOnlyItsOwnPrograms()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, starts);
+        placeApp("machine/C/Apps/app.exe");
+        placeApp("machine/bin/explorer.exe");
+        placeApp("other/C/Apps/app.exe");
+        const QString host = placeApp("host/app.exe");
+        const QString link = m_dir.filePath("machine/C/Apps/link.exe");
+        QVERIFY(QFile::exists(link) || QFile::link(host, link));
+        const std::string root = m_dir.filePath("machine").toStdString();
+        PosixLauncher machine(PathMap::simulated(root), {root + "/bin"}, ActScope::under(root));
+
+        LaunchSpec spec;
+        spec.program = program.startsWith('@') ? program.mid(1).toStdString() : program.toStdString();
+        spec.searchPath = program.startsWith('@');
+        auto pid = machine.startDetached(spec);
+        if (pid.ok()) {
+            EndOnExit guard{*pid};
+            const QString exe = QFileInfo(QString("/proc/%1/exe").arg(*pid)).canonicalFilePath();
+            end(*pid);
+            QVERIFY2(starts, qPrintable("started " + exe));
+            QVERIFY(exe.startsWith(QFileInfo(m_dir.filePath("machine")).canonicalFilePath() + "/"));
+        } else {
+            QVERIFY2(!starts, pid.error().message.c_str());
+            QCOMPARE(pid.kind(), ErrorKind::AccessDenied);
+            QVERIFY2(pid.error().message.find("outside the simulated machine") != std::string::npos,
+                     pid.error().message.c_str());
+        }
     }
 
     void errors_data()

@@ -101,6 +101,7 @@ private slots:
         auto table = inScope();
         auto handle = table.open(static_cast<Pid>(child.pid()));
         QVERIFY(handle.ok());
+        QVERIFY((*handle)->mayChange());
         QVERIFY((*handle)->terminate().ok());
         auto waited = (*handle)->wait(test_patience::HANG);
         QVERIFY(waited.ok());
@@ -149,6 +150,7 @@ private slots:
         auto table = hostMode();
         auto handle = table.open(static_cast<Pid>(child.pid()));
         QVERIFY(handle.ok());
+        QVERIFY(!(*handle)->mayChange());  // known before any attempt
         QCOMPARE((*handle)->terminate().kind(), ErrorKind::AccessDenied);
         QCOMPARE((*handle)->kill().kind(), ErrorKind::AccessDenied);
         QCOMPARE((*handle)->setPriorityClass(priority::Idle).kind(), ErrorKind::AccessDenied);
@@ -170,6 +172,7 @@ private slots:
         auto table = inScope();
         auto handle = table.open(static_cast<Pid>(child.pid()));
         QVERIFY(handle.ok());
+        QVERIFY(!(*handle)->mayChange());  // known before any attempt
         QCOMPARE((*handle)->terminate().kind(), ErrorKind::AccessDenied);
         QVERIFY(!table.emptyWorkingSet(static_cast<Pid>(child.pid())));
         QVERIFY(child.outlives_signals_so_far());

@@ -157,6 +157,7 @@ public:
 
     Pid pid() const override { return m_pid; }
     std::optional<double> createTime() const override { return m_created; }
+    bool mayChange() const override { return m_inScope; }
 
     Status terminate() override { return sendSignal(SIGTERM); }
     Status kill() override { return sendSignal(SIGKILL); }

@@ -4,13 +4,15 @@
 #include "platform/winpath.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace zaruza::platform {
 
-PosixLauncher::PosixLauncher(PathMap drives, std::vector<std::string> searchDirs)
-    : m_drives(std::move(drives)), m_searchDirs(std::move(searchDirs))
+PosixLauncher::PosixLauncher(PathMap drives, std::vector<std::string> searchDirs, std::optional<ActScope> confinedTo)
+    : m_drives(std::move(drives)), m_searchDirs(std::move(searchDirs)), m_confinedTo(std::move(confinedTo))
 {
 }
 
@@ -45,6 +47,15 @@ Result<std::uint32_t> PosixLauncher::startDetached(const LaunchSpec& spec)
             return Error::accessDenied("not a program: " + spec.program, 5);
         if (::access(hostProgram.c_str(), X_OK) != 0)
             return Error::accessDenied("the program may not be run: " + spec.program, 5);
+        if (m_confinedTo) {
+            // What runs is the file a link points to, and that is what the process table
+            // would see as the new process's executable.
+            std::error_code ec;
+            const auto real = std::filesystem::canonical(hostProgram, ec);
+            if (ec || !m_confinedTo->allowsCanonicalPath(real.string()))
+                return Error::accessDenied(
+                    "access denied: the program lies outside the simulated machine: " + spec.program, 5);
+        }
     }
 
     std::string hostDir;

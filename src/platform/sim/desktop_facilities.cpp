@@ -1,5 +1,6 @@
 #include "platform/sim/desktop_facilities.h"
 
+#include "platform/act_scope.h"
 #include "platform/linux/detached_child.h"
 #include "platform/linux/drm_perf_counters.h"
 #include "platform/linux/host_security_center.h"
@@ -54,7 +55,7 @@ void fillDesktopFacilities(Platform& p, const BackendMode& mode)
     p.registry = std::make_shared<FileRegistry>(sim.registryFile());
     p.windows = std::make_shared<SimWindowSystem>(sim.windowsFile(), sim.windowCloseLog());
     p.shell = std::make_shared<SimShell>(sim.openedUriLog(), sim.shellFile());
-    p.launcher = std::make_shared<PosixLauncher>(PathMap::simulated(mode.simRoot), dirs);
+    p.launcher = std::make_shared<PosixLauncher>(PathMap::simulated(mode.simRoot), dirs, ActScope::under(mode.simRoot));
     p.perf = std::make_shared<SimPerfCounters>(sim.gpuFile());
     p.gpuLibrary = std::make_shared<SimGpuLibrary>(sim.gpuFile());
     p.security = std::make_shared<SimSecurityCenter>(sim.securityFile());

@@ -37,12 +37,14 @@ Error denied(Pid pid) { return Error::accessDenied("access denied to process " +
 
 class FakeHandle : public ProcessHandle {
 public:
-    FakeHandle(std::shared_ptr<FakeProcessTable::State> s, Pid pid, std::uint64_t serial, std::optional<double> created)
-        : m_s(std::move(s)), m_pid(pid), m_serial(serial), m_created(created)
+    FakeHandle(std::shared_ptr<FakeProcessTable::State> s, Pid pid, std::uint64_t serial, std::optional<double> created,
+               bool mayChange)
+        : m_s(std::move(s)), m_pid(pid), m_serial(serial), m_created(created), m_mayChange(mayChange)
     {
     }
     Pid pid() const override { return m_pid; }
     std::optional<double> createTime() const override { return m_created; }
+    bool mayChange() const override { return m_mayChange; }
 
     Status terminate() override
     {
@@ -51,6 +53,8 @@ public:
         Entry* e = m_s->find(m_pid, m_serial);
         if (!e)
             return vanished(m_pid);
+        if (!m_mayChange)
+            return denied(m_pid);
         if (!e->process.ignoresTerminate)
             m_s->live.erase(m_pid);
         return okStatus();
@@ -62,6 +66,8 @@ public:
         Entry* e = m_s->find(m_pid, m_serial);
         if (!e)
             return vanished(m_pid);
+        if (!m_mayChange)
+            return denied(m_pid);
         if (!e->process.survivesKill)
             m_s->live.erase(m_pid);
         return okStatus();
@@ -93,7 +99,7 @@ public:
         Entry* e = m_s->find(m_pid, m_serial);
         if (!e)
             return vanished(m_pid);
-        if (e->process.denyPriority)
+        if (e->process.denyPriority || !m_mayChange)
             return denied(m_pid);
         e->process.priorityClass = cls;
         return okStatus();
@@ -104,6 +110,7 @@ private:
     Pid m_pid;
     std::uint64_t m_serial;
     std::optional<double> m_created;
+    bool m_mayChange;
 };
 
 ProcessInfo masked(const ProcessInfo& in, unsigned fields)
@@ -286,8 +293,8 @@ Result<std::unique_ptr<ProcessHandle>> FakeProcessTable::open(Pid pid)
     }
     if (it->second.process.denyAccess)
         return denied(pid);
-    return std::unique_ptr<ProcessHandle>(
-        std::make_unique<FakeHandle>(m_state, pid, it->second.serial, it->second.process.info.createTime));
+    return std::unique_ptr<ProcessHandle>(std::make_unique<FakeHandle>(
+        m_state, pid, it->second.serial, it->second.process.info.createTime, !it->second.process.outsideMachine));
 }
 
 bool FakeProcessTable::emptyWorkingSet(Pid pid)
@@ -295,7 +302,15 @@ bool FakeProcessTable::emptyWorkingSet(Pid pid)
     std::lock_guard lock(m_state->mutex);
     m_state->record("trim " + std::to_string(pid));
     auto it = m_state->live.find(pid);
-    return it != m_state->live.end() && !it->second.process.denyAccess && !it->second.process.trimRefused;
+    return it != m_state->live.end() && !it->second.process.denyAccess && !it->second.process.trimRefused
+        && !it->second.process.outsideMachine;
+}
+
+bool FakeProcessTable::belongsToMachine(Pid pid) const
+{
+    std::lock_guard lock(m_state->mutex);
+    auto it = m_state->live.find(pid);
+    return it == m_state->live.end() || !it->second.process.outsideMachine;
 }
 
 Result<std::string> FakeProcessTable::processName(Pid pid) const { return textField(pid, &ProcessInfo::name); }

@@ -19,6 +19,7 @@ struct FakeProcess {
     bool survivesKill = false;  // kill() accepted, the process keeps running
     bool denyPriority = false;  // reading and setting the priority refused
     bool trimRefused = false;  // emptyWorkingSet() fails
+    bool outsideMachine = false;  // of another machine: listed and read, never ended or changed
     std::uint32_t priorityClass = priority::Normal;
 };
 
@@ -59,6 +60,7 @@ public:
     Result<std::unique_ptr<ProcessHandle>> open(Pid pid) override;
     bool emptyWorkingSet(Pid pid) override;
     Result<std::string> processName(Pid pid) const override;
+    bool belongsToMachine(Pid pid) const override;
 
     struct State;
 
