@@ -167,7 +167,8 @@ public:
         using namespace std::chrono;
         const auto deadline = steady_clock::now() + timeout;
         for (;;) {
-            const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+            // Rounded up, so that a time-out is reported only once the deadline has passed.
+            const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
             struct pollfd p {
                 m_fd, POLLIN, 0
             };
