@@ -28,6 +28,25 @@ std::optional<ProcessInfo> findPid(const std::vector<ProcessInfo>& list, Pid pid
 
 double cpuOf(const ProcessInfo& p) { return p.userSeconds.value_or(0) + p.systemSeconds.value_or(0); }
 
+// A wait on a process that goes on running reports the time-out once its time has passed,
+// and soon after; a failure says which.
+bool waitTimesOut(ProcessHandle& handle, std::chrono::milliseconds timeout)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto outcome = handle.wait(timeout);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    if (!outcome.ok() || *outcome != WaitOutcome::TimedOut) {
+        qWarning("the wait did not time out");
+        return false;
+    }
+    if (took < timeout || took >= timeout + test_patience::MARGIN) {
+        qWarning("a wait of %lld ms timed out after %lld us", static_cast<long long>(timeout.count()),
+                 static_cast<long long>(took.count()));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 class TestProcessTable : public QObject {
@@ -117,7 +136,7 @@ private slots:
         auto handle = table.open(static_cast<Pid>(child.pid()));
         QVERIFY(handle.ok());
         QVERIFY((*handle)->terminate().ok());
-        QCOMPARE((*handle)->wait(std::chrono::milliseconds(300)).value(), WaitOutcome::TimedOut);
+        QVERIFY(waitTimesOut(**handle, std::chrono::milliseconds(300)));
         QVERIFY(child.outlives_signals_so_far());
         QVERIFY((*handle)->kill().ok());
         QCOMPARE((*handle)->wait(test_patience::HANG).value(), WaitOutcome::Exited);
@@ -155,7 +174,7 @@ private slots:
         QCOMPARE((*handle)->kill().kind(), ErrorKind::AccessDenied);
         QCOMPARE((*handle)->setPriorityClass(priority::Idle).kind(), ErrorKind::AccessDenied);
         QVERIFY(!table.emptyWorkingSet(static_cast<Pid>(child.pid())));
-        QCOMPARE((*handle)->wait(std::chrono::milliseconds(200)).value(), WaitOutcome::TimedOut);
+        QVERIFY(waitTimesOut(**handle, std::chrono::milliseconds(200)));
         QVERIFY(child.outlives_signals_so_far());
         QVERIFY((*handle)->priorityClass().ok());  // reading is allowed
         // The handle knows the start time of the process it pins, as the listing does.
