@@ -73,6 +73,9 @@ void choose_platform_for_self_test(int argc, char** argv)
 int run(int argc, char** argv)
 {
     using namespace zaruza;
+    // Before any thread starts, so that every thread inherits the hold and a termination
+    // signal always waits for the window's thread.
+    hold_termination_signals();
     // The application's identity on the desktop, before anything else.
     QGuiApplication::setDesktopFileName(QStringLiteral("Dazor0Edav.ZARUZA"));
     init_foundation();
@@ -83,7 +86,7 @@ int run(int argc, char** argv)
     choose_platform_for_self_test(argc, argv);
     QApplication app(argc, argv);
     MainWindowsReaper reaper;
-    // Before the window exists, so that no termination signal can end the process unclosed.
+    // Before the window exists, so that a termination signal always closes it in order.
     TerminationSignals termination(close_for_signal);
     configure_application(settings);
 

@@ -4,10 +4,10 @@
 #include <QString>
 
 #include <array>
-#include <cerrno>
 #include <csignal>
 
-#include <fcntl.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace zaruza {
@@ -15,43 +15,56 @@ namespace {
 
 constexpr std::array<int, 3> HANDLED_SIGNALS{SIGTERM, SIGINT, SIGHUP};
 
-// Written by the handler, read on the GUI thread.
-int g_pipe[2] = {-1, -1};
-struct sigaction g_previous[HANDLED_SIGNALS.size()];
-
-extern "C" void on_termination_signal(int signal_number)
+sigset_t handled_set()
 {
-    // Only async-signal-safe calls here: one write, with errno kept for the interrupted code.
-    const int saved_errno = errno;
-    const unsigned char byte = static_cast<unsigned char>(signal_number);
-    if (g_pipe[1] >= 0)
-        (void)::write(g_pipe[1], &byte, 1);
-    errno = saved_errno;
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal_number : HANDLED_SIGNALS)
+        sigaddset(&set, signal_number);
+    return set;
 }
 
-bool make_pipe()
-{
-    if (::pipe(g_pipe) != 0)
-        return false;
-    for (const int fd : g_pipe) {
-        const int status = ::fcntl(fd, F_GETFL);
-        // Non-blocking on both ends: a full pipe drops a signal instead of blocking the handler.
-        if (status < 0 || ::fcntl(fd, F_SETFL, status | O_NONBLOCK) != 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0)
-            return false;
-    }
-    return true;
-}
+// What the hold replaced, put back only when the signals cannot be read after all. GUI thread
+// only.
+struct Hold {
+    bool held = false;
+    sigset_t previous_mask;
+    struct sigaction previous_actions[HANDLED_SIGNALS.size()];
+};
+Hold g_hold;
 
-void close_pipe()
+// The descriptor of the one instance that reads the signals.
+int g_signal_fd = -1;
+
+void let_go()
 {
-    for (int& fd : g_pipe) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
+    if (!g_hold.held)
+        return;
+    for (std::size_t i = 0; i < HANDLED_SIGNALS.size(); ++i)
+        ::sigaction(HANDLED_SIGNALS[i], &g_hold.previous_actions[i], nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &g_hold.previous_mask, nullptr);
+    g_hold.held = false;
 }
 
 }  // namespace
+
+bool hold_termination_signals()
+{
+    if (g_hold.held)
+        return true;
+    const sigset_t set = handled_set();
+    if (::pthread_sigmask(SIG_BLOCK, &set, &g_hold.previous_mask) != 0)
+        return false;
+    // Held first, then the action: a signal the parent set to be ignored would be discarded
+    // instead of waiting, and a held signal never runs its default action.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < HANDLED_SIGNALS.size(); ++i)
+        ::sigaction(HANDLED_SIGNALS[i], &action, &g_hold.previous_actions[i]);
+    g_hold.held = true;
+    return true;
+}
 
 QString termination_signal_name(int signal_number)
 {
@@ -70,27 +83,17 @@ QString termination_signal_name(int signal_number)
 TerminationSignals::TerminationSignals(std::function<void(int)> on_signal, QObject* parent)
     : QObject(parent), m_on_signal(std::move(on_signal))
 {
-    if (g_pipe[0] >= 0 || !make_pipe()) {
-        close_pipe();
+    if (g_signal_fd >= 0 || !hold_termination_signals())
+        return;
+    const sigset_t set = handled_set();
+    m_fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (m_fd < 0) {
+        let_go();
         return;
     }
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    g_signal_fd = m_fd;
+    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::_drain);
-
-    struct sigaction action {};
-    action.sa_handler = on_termination_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < HANDLED_SIGNALS.size(); ++i) {
-        if (::sigaction(HANDLED_SIGNALS[i], &action, &g_previous[i]) != 0) {
-            for (std::size_t j = 0; j < i; ++j)
-                ::sigaction(HANDLED_SIGNALS[j], &g_previous[j], nullptr);
-            delete m_notifier;
-            m_notifier = nullptr;
-            close_pipe();
-            return;
-        }
-    }
     m_installed = true;
 }
 
@@ -98,23 +101,23 @@ TerminationSignals::~TerminationSignals()
 {
     if (!m_installed)
         return;
-    for (std::size_t i = 0; i < HANDLED_SIGNALS.size(); ++i)
-        ::sigaction(HANDLED_SIGNALS[i], &g_previous[i], nullptr);
     delete m_notifier;
     m_notifier = nullptr;
-    close_pipe();
+    ::close(m_fd);
+    m_fd = -1;
+    g_signal_fd = -1;
 }
 
 void TerminationSignals::_drain()
 {
-    unsigned char bytes[16];
+    signalfd_siginfo records[8];
     for (;;) {
-        const ssize_t n = ::read(g_pipe[0], bytes, sizeof bytes);
-        if (n <= 0)
+        const ssize_t n = ::read(m_fd, records, sizeof records);
+        if (n < static_cast<ssize_t>(sizeof(signalfd_siginfo)))
             break;
-        for (ssize_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(n) / sizeof(signalfd_siginfo); ++i) {
             if (m_on_signal)
-                m_on_signal(bytes[i]);
+                m_on_signal(static_cast<int>(records[i].ssi_signo));
         }
     }
 }

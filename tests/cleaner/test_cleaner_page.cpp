@@ -503,6 +503,30 @@ private slots:
         QVERIFY(!m.builder.processes().isAlive(70));
     }
 
+    // The window's thread may take posted events before the event loop's wake-up that came
+    // with them (a loop that only sends posted events does): each status and the result
+    // still reach the page whole, with what the worker put in them.
+    void deliveries_taken_from_the_posted_events()
+    {
+        for (const char* name : {"a.log", "b.log", "c.log"})
+            fakes->files().addFileOfSize(std::string(LOCAL) + "\\Temp\\" + name, 100);
+        fakes->files().addFileOfSize(std::string(LOCAL) + "\\Google\\Chrome\\User Data\\Default\\Cache\\x", 50);
+        CleanerPage page;
+        page.apply(THEMES().light, eng());
+        page.apps->setChecked(false);
+        QSignalSpy completed(&page, &CleanerPage::scan_completed);
+        page.start(false);
+        QElapsedTimer waited;
+        waited.start();
+        while (completed.isEmpty() && waited.elapsed() < test_patience::HANG_MS)
+            QCoreApplication::sendPostedEvents();
+        QCOMPARE(completed.size(), 1);
+        const auto scanned = completed.at(0).at(0).value<CleanerResult>();
+        QCOMPARE(scanned.files, 4);
+        QCOMPARE(scanned.size, 350);
+        QCOMPARE(page.status->text(), "Scan completed.");
+    }
+
     void worker_error_data()
     {
         QTest::addColumn<QString>("message");
