@@ -1,6 +1,7 @@
 #include "cleaner/cleaner_worker.h"
 
 #include "cleaner/cleaner_tables.h"
+#include "core/background_job.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/platform.h"
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <exception>
+#include <utility>
 
 namespace zaruza {
 
@@ -429,6 +431,19 @@ Result<bool> CleanerWorker::_close(const CloseCandidate& candidate) const
     return *waited == platform::WaitOutcome::Exited;
 }
 
+namespace {
+
+// The worker's signals are emitted on its own thread into queued connections: each emission
+// is a post to the GUI thread's event queue (see QtPostScope).
+template <class... Params, class... Args>
+void emit_posted(CleanerWorker* worker, void (CleanerWorker::*signal)(Params...), Args&&... args)
+{
+    const QtPostScope posting;
+    emit(worker->*signal)(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
 void CleanerWorker::run()
 {
     try {
@@ -441,7 +456,7 @@ void CleanerWorker::run()
             if (stop_requested())
                 return;
             const QString& folder = targets[i];
-            emit status(CleanerStatus{key, folder});
+            emit_posted(this, &CleanerWorker::status, CleanerStatus{key, folder});
             CountTriple counts;
             if (clean)
                 counts = clean_dir(folder);
@@ -454,7 +469,8 @@ void CleanerWorker::run()
             result.files += counts.files;
             result.dirs += counts.folders;
             result.size += counts.bytes;
-            emit progress(
+            emit_posted(
+                this, &CleanerWorker::progress,
                 static_cast<int>(static_cast<double>(i + 1) / static_cast<double>(std::max<qsizetype>(n, 1)) * 85.0));
         }
 
@@ -463,7 +479,7 @@ void CleanerWorker::run()
             if (stop_requested())
                 return;
             if (!found) {
-                emit error(qs(found.error().message));
+                emit_posted(this, &CleanerWorker::error, qs(found.error().message));
                 return;
             }
             if (!clean) {
@@ -477,7 +493,7 @@ void CleanerWorker::run()
                         return;
                     auto closed = _close(c);
                     if (!closed) {
-                        emit error(qs(closed.error().message));
+                        emit_posted(this, &CleanerWorker::error, qs(closed.error().message));
                         return;
                     }
                     if (*closed)
@@ -487,14 +503,14 @@ void CleanerWorker::run()
         }
         if (stop_requested())
             return;
-        emit progress(100);
-        emit finished(result);
+        emit_posted(this, &CleanerWorker::progress, 100);
+        emit_posted(this, &CleanerWorker::finished, result);
     } catch (const std::exception& e) {
         if (!stop_requested())
-            emit error(QString::fromUtf8(e.what()));
+            emit_posted(this, &CleanerWorker::error, QString::fromUtf8(e.what()));
     } catch (...) {
         if (!stop_requested())
-            emit error(QString());
+            emit_posted(this, &CleanerWorker::error, QString());
     }
 }
 

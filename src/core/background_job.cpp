@@ -22,24 +22,23 @@ void set_current_thread_name(const char* name)
 #endif
 }
 
-namespace {
-
-// Around a post to another thread's event queue: Qt writes the queue under a lock of its own,
-// compiled without ThreadSanitizer, so to the sanitizer this thread's writes there race with
-// the GUI thread's own posts. They are Qt's and left unchecked; what this thread wrote before
-// reaches the GUI thread through the hand-over lock of deliver(), which is checked.
 #if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_ignore_thread_begin();
-extern "C" void __tsan_ignore_thread_end();
-struct PostedByQt {
-    PostedByQt() { __tsan_ignore_thread_begin(); }
-    ~PostedByQt() { __tsan_ignore_thread_end(); }
-};
-#else
-struct PostedByQt {};
+#define ZARUZA_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZARUZA_THREAD_SANITIZER 1
+#endif
 #endif
 
-}  // namespace
+#if defined(ZARUZA_THREAD_SANITIZER)
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+QtPostScope::QtPostScope() { __tsan_ignore_thread_begin(); }
+QtPostScope::~QtPostScope() { __tsan_ignore_thread_end(); }
+#else
+QtPostScope::QtPostScope() = default;
+QtPostScope::~QtPostScope() = default;
+#endif
 
 bool JobControl::wait_for_wake()
 {
@@ -62,11 +61,13 @@ void JobControl::deliver(std::function<void()> fn)
     // sees. One lock for every job: it is held only for the posting.
     static std::mutex handover;
     std::lock_guard posting(handover);
-    [[maybe_unused]] const PostedByQt posted;
+    const QtPostScope unchecked;
     QMetaObject::invokeMethod(
         m_relay,
         [self = shared_from_this(), fn = std::move(fn)] {
-            { std::lock_guard received(handover); }
+            {
+                std::lock_guard received(handover);
+            }
             if (self->m_stop.load() || !self->m_receiver)
                 return;
             try {

@@ -20,6 +20,21 @@ namespace zaruza {
 // so a longer name is cut to its first 15 ("ZARUZA-SystemHealth" shows as "ZARUZA-SystemHe").
 void set_current_thread_name(const char* name);
 
+// Held on a worker thread around a post to another thread's event queue: a queued call, or
+// a signal emitted into a queued connection. Qt allocates the event and the copies of its
+// arguments and writes the queue under a lock of its own, compiled without ThreadSanitizer,
+// so to the sanitizer those writes race with the receiving thread's own posts and with its
+// reading of the copies. They are Qt's, and inside the scope they go unchecked; so does
+// anything a direct connection runs there, so hold it around the post alone. Does nothing
+// outside a ThreadSanitizer build.
+class QtPostScope {
+public:
+    QtPostScope();
+    ~QtPostScope();
+    QtPostScope(const QtPostScope&) = delete;
+    QtPostScope& operator=(const QtPostScope&) = delete;
+};
+
 // What a running job sees of its owner: the stop request it polls, a wake-up it can wait
 // for (for jobs that loop on requests), and the way back to the GUI thread.
 class JobControl : public std::enable_shared_from_this<JobControl> {

@@ -755,8 +755,8 @@ GamingModePage::ActionResult GamingModePage::_close_apps()
         if (!handle)
             continue;
         // The pid may have passed to another process since the listing.
-        const auto listed = platform::isListedProcess(*p->processes, **handle, info.createTime,
-                                                      info.name.value_or(std::string()));
+        const auto listed =
+            platform::isListedProcess(*p->processes, **handle, info.createTime, info.name.value_or(std::string()));
         if (!listed || !*listed)
             continue;
         // An app this program may not end (another machine's, or any on the host) is never
@@ -831,8 +831,8 @@ void GamingModePage::_tick()
         }
         // A pid that passed to another process since the listing is left alone; the next
         // tick lists the game again.
-        if (const auto listed = platform::isListedProcess(*p->processes, **handle, game.createTime,
-                                                          game.name.value_or(std::string()));
+        if (const auto listed =
+                platform::isListedProcess(*p->processes, **handle, game.createTime, game.name.value_or(std::string()));
             !listed || !*listed)
             return;
         const auto previous = (*handle)->priorityClass();
@@ -1113,8 +1113,10 @@ void GamingModePage::scan_games()
             // Always answer, so the page never stays scanning.
             games.clear();
         }
-        if (!control.stop_requested())
+        if (!control.stop_requested()) {
+            const QtPostScope posting;
             emit emitter->finished(games);
+        }
     };
     if (!m_scan_job.start(body)) {
         // The previous scan has delivered and is only returning: wait for it, then start.

@@ -34,6 +34,7 @@
 #include <QtTest>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -503,11 +504,20 @@ private slots:
         QVERIFY(!m.builder.processes().isAlive(70));
     }
 
-    // The window's thread may take posted events before the event loop's wake-up that came
-    // with them (a loop that only sends posted events does): each status and the result
-    // still reach the page whole, with what the worker put in them.
+    // The worker's statuses and result reach the page whole, with what the worker put in
+    // them, however the window's thread takes them: before the event loop's wake-up that came
+    // with them (a loop that only sends posted events does), or while events of its own wait
+    // in the same queue, low-priority ones that each delivery is put ahead of.
+    void deliveries_taken_from_the_posted_events_data()
+    {
+        QTest::addColumn<bool>("window_posts");
+        QTest::newRow("before the wake-up") << false;
+        QTest::newRow("ahead of the window's own events") << true;
+    }
+
     void deliveries_taken_from_the_posted_events()
     {
+        QFETCH(bool, window_posts);
         for (const char* name : {"a.log", "b.log", "c.log"})
             fakes->files().addFileOfSize(std::string(LOCAL) + "\\Temp\\" + name, 100);
         fakes->files().addFileOfSize(std::string(LOCAL) + "\\Google\\Chrome\\User Data\\Default\\Cache\\x", 50);
@@ -515,11 +525,21 @@ private slots:
         page.apply(THEMES().light, eng());
         page.apps->setChecked(false);
         QSignalSpy completed(&page, &CleanerPage::scan_completed);
+        auto waiting = std::make_unique<QObject>();  // its events wait until it goes
         page.start(false);
         QElapsedTimer waited;
         waited.start();
-        while (completed.isEmpty() && waited.elapsed() < test_patience::HANG_MS)
-            QCoreApplication::sendPostedEvents();
+        while (completed.isEmpty() && waited.elapsed() < test_patience::HANG_MS) {
+            if (!window_posts) {
+                QCoreApplication::sendPostedEvents();
+                continue;
+            }
+            // The window's thread puts events ahead of waiting ones itself as well.
+            QCoreApplication::postEvent(waiting.get(), new QEvent(QEvent::User), Qt::LowEventPriority);
+            QCoreApplication::postEvent(waiting.get(), new QEvent(QEvent::User), Qt::NormalEventPriority);
+            QCoreApplication::sendPostedEvents(&page, QEvent::MetaCall);
+        }
+        waiting.reset();
         QCOMPARE(completed.size(), 1);
         const auto scanned = completed.at(0).at(0).value<CleanerResult>();
         QCOMPARE(scanned.files, 4);

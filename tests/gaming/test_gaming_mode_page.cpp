@@ -18,6 +18,10 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 using namespace zaruza;
 using namespace zaruza::platform;
 using namespace zaruza::platform::testing;
@@ -274,6 +278,39 @@ private slots:
         QTEST(page.status->text(), "status");
         page.timer->stop();
         page.record.reset();
+    }
+
+    // The scan hands its list over from its own thread while events of the window's thread
+    // wait in the page's queue, low-priority ones the delivery is put ahead of, as the window
+    // puts its own events ahead of them: the list still reaches the page whole. The scan is
+    // let go through a flag that orders nothing, so only the queue stands between the threads.
+    void scanResultPostedAheadOfWaitingEvents()
+    {
+        const GameList two{{"Alpha", "C:\\Games\\A\\a.exe", "Steam", ""}, {"Beta", "C:\\Games\\B\\b.exe", "GOG", ""}};
+        std::atomic<bool> go{false};
+        DiscoveryGuard guard;
+        GamingModePage::game_discovery() = [&go, two](const GameLibraryScanner::Cancel& cancel) {
+            while (!go.load(std::memory_order_relaxed) && !cancel())
+                std::this_thread::yield();
+            return two;
+        };
+        BoostPage boost;
+        GamingModePage page(&boost, Settings(Json{{"language", "eng"}, {"auto_game_scan", false}}));
+        page.apply(THEMES().light, TEXTS().at("eng"));
+        auto waiting = std::make_unique<QObject>();  // its events wait until it goes
+        page.scan_games();
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::postEvent(waiting.get(), new QEvent(QEvent::User), Qt::LowEventPriority);
+            QCoreApplication::postEvent(waiting.get(), new QEvent(QEvent::User), Qt::NormalEventPriority);
+        }
+        go.store(true, std::memory_order_relaxed);
+        QElapsedTimer waited;
+        waited.start();
+        while (page._scan_busy && waited.elapsed() < test_patience::HANG_MS)
+            QCoreApplication::sendPostedEvents(&page, QEvent::MetaCall);
+        waiting.reset();
+        QVERIFY(!page._scan_busy);
+        QCOMPARE(comboItems(page), (QStringList{"Alpha  \u00B7  Steam", "Beta  \u00B7  GOG"}));
     }
 
     void applyStates_data()
