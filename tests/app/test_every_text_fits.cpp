@@ -8,6 +8,7 @@
 #include "app/home_page.h"
 #include "app/main_window.h"
 #include "core/texts.h"
+#include "monitoring/system_health_monitor.h"
 #include "pages/info_page.h"
 #include "widgets/arrow_button.h"
 #include "widgets/feature_card.h"
@@ -163,6 +164,9 @@ private slots:
         QFETCH(QString, language);
         auto window = shown_window(language, QStringLiteral("compact"));
         QVERIFY(window);
+        // Only the results below: one of the window's own checks, ending at any moment on a
+        // busy machine, would render the card again just before a check here.
+        window->system_health_monitor->stop();
         QVERIFY(timers_due_within(0));
         QStringList faults;
         TRY_VERIFY2((faults = faults_under(window->sidebar, QString())).isEmpty(), qPrintable(faults.join(u'\n')));

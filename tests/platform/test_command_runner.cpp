@@ -258,8 +258,10 @@ private slots:
         QFETCH(QByteArray, stream);
         QFETCH(qulonglong, cap);
         QVERIFY(setStandInBehaviour(bin(), "powershell", "endless=" + stream + "\n"));
-        // A deadline well past what the cut takes: a run that ends well before it was cut.
-        CommandSpec spec{"powershell", {"-NoProfile", "-Command", "x"}, 3 * test_patience::MARGIN};
+        // Reading up to the cap takes as long as the machine needs to pass that many bytes, which
+        // on a busy sanitizer build is many seconds: a deadline far past it, and a bound between
+        // the two, tell a run ended at the cap from one that read on until its deadline.
+        CommandSpec spec{"powershell", {"-NoProfile", "-Command", "x"}, 3 * test_patience::HANG};
         if (cap)
             spec.maxOutputBytes = cap;
         struct rusage before {};
@@ -274,7 +276,7 @@ private slots:
         QCOMPARE(run.error().osCode, std::int64_t(EFBIG));
         QVERIFY2(QString::fromStdString(run.error().message).contains("output of powershell was too large"),
                  run.error().message.c_str());
-        QVERIFY(t.elapsed() < test_patience::MARGIN_MS);  // ended at the cap, not at the deadline
+        QVERIFY(t.elapsed() < test_patience::HANG_MS);  // ended at the cap, not at the deadline
         // A sanitizer keeps shadow memory beside every byte.
         const long bound = test_patience::SANITIZER_BUILD ? 8 * 64 * 1024 : 64 * 1024;
         QVERIFY(after.ru_maxrss - before.ru_maxrss < bound);  // kilobytes
