@@ -393,6 +393,9 @@ void ProcessManagerWindow::refresh_processes()
     CpuSamples previous = _cpu_samples;
     QString language = lang;
     auto platform = platform::current();
+    // The previous scan has delivered, which is the last thing it does, but its thread may
+    // still be returning: wait for it, or the job would refuse this run.
+    _scan_job->join();
     const bool started = _scan_job->run(
         [this, previous = std::move(previous), language = std::move(language), platform](JobControl&) {
             return _scan_snapshot(previous, language, platform);

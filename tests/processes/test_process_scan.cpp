@@ -1,5 +1,6 @@
 // The process snapshot: classification of names, CPU shares, fallbacks, the processes a scan
 // leaves out, and a scan that is stopped or fails.
+#include "../tools/one_cpu.h"
 #include "process_test_support.h"
 
 #include <QSignalSpy>
@@ -230,6 +231,38 @@ private slots:
         // The next refresh tries again.
         window->refresh_processes();
         TRY_COMPARE(window->status->text(), QStringLiteral("Active processes: 1  •  Selected: 0"));
+    }
+
+    // A refresh that comes once a scan has delivered, while its thread is still returning,
+    // starts the next scan: a user's refresh or the timer's is never dropped in that gap.
+    void a_refresh_while_the_last_scan_returns_starts_one()
+    {
+        machine->add(300, "tool.exe");
+        auto window = shown_window();
+        QVERIFY(window);
+        // The scan's thread shares the window's CPU and runs only while the window's thread
+        // waits, so it is still returning when the window takes its delivery.
+        const OneCpu cpu;
+        QVERIFY(cpu.holds());
+        machine->gate->on_snapshot = [] { run_only_when_others_wait(); };
+        constexpr int ROUNDS = 5;
+        int delivered = 0;
+        int dropped = 0;
+        connect(window->_emitter.get(), &ProcessScanEmitter::ready, this, [&] {
+            if (++delivered > ROUNDS)
+                return;
+            window->refresh_processes();
+            if (!window->_scan_busy)
+                ++dropped;
+        });
+        // Waiting in the event loop, not in a sleep, the window's thread wakes the moment a
+        // delivery is posted.
+        QSignalSpy deliveries(window->_emitter.get(), &ProcessScanEmitter::ready);
+        window->refresh_processes();
+        while (delivered <= ROUNDS && dropped == 0)
+            QVERIFY(deliveries.wait(test_patience::HANG_MS));
+        QVERIFY2(dropped == 0, "a refresh right after a delivery started no scan");
+        QCOMPARE(window->status->text(), QStringLiteral("Active processes: 1  •  Selected: 0"));
     }
 
     void refresh_guards()
