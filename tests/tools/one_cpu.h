@@ -42,10 +42,9 @@ private:
 // Gives the calling thread the idle policy: it runs only when no ordinary thread of its CPU
 // wants to, and any of them woken takes the CPU from it. It yields at once: a thread keeps
 // the rest of the turn it had, and would otherwise run on through it.
-inline bool run_only_when_others_wait()
+inline void run_only_when_others_wait()
 {
     sched_param none{};
-    const bool idle = sched_setscheduler(0, SCHED_IDLE, &none) == 0;
+    sched_setscheduler(0, SCHED_IDLE, &none);
     sched_yield();
-    return idle;
 }
