@@ -9,7 +9,12 @@ packages=(
   libgl-dev nlohmann-json3-dev
   fonts-dejavu-core fonts-open-sans
 )
-[ "${1:-}" = "--run" ] && packages+=(libxkbcommon-x11-0)
+if [ "${1:-}" = "--run" ]; then
+  packages+=(libxkbcommon-x11-0)
+else
+  # The tests run a copy of the program on the desktop platform as well, on a private X server.
+  packages+=(xvfb)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

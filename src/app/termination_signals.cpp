@@ -15,21 +15,12 @@ namespace {
 
 constexpr std::array<int, 3> HANDLED_SIGNALS{SIGTERM, SIGINT, SIGHUP};
 
-sigset_t handled_set()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal_number : HANDLED_SIGNALS)
-        sigaddset(&set, signal_number);
-    return set;
-}
-
-// What the hold replaced, put back only when the signals cannot be read after all. GUI thread
-// only.
+// What the hold replaced, put back only when the signals cannot be read after all, and which
+// signals it holds. GUI thread only.
 struct Hold {
     bool held = false;
+    sigset_t taken;  // those not ignored on entry
     sigset_t previous_mask;
-    struct sigaction previous_actions[HANDLED_SIGNALS.size()];
 };
 Hold g_hold;
 
@@ -40,8 +31,6 @@ void let_go()
 {
     if (!g_hold.held)
         return;
-    for (std::size_t i = 0; i < HANDLED_SIGNALS.size(); ++i)
-        ::sigaction(HANDLED_SIGNALS[i], &g_hold.previous_actions[i], nullptr);
     ::pthread_sigmask(SIG_SETMASK, &g_hold.previous_mask, nullptr);
     g_hold.held = false;
 }
@@ -52,16 +41,19 @@ bool hold_termination_signals()
 {
     if (g_hold.held)
         return true;
-    const sigset_t set = handled_set();
-    if (::pthread_sigmask(SIG_BLOCK, &set, &g_hold.previous_mask) != 0)
+    // A signal ignored on entry stays ignored, as Unix programs leave it: started under nohup,
+    // the end of the terminal's session must not close the program. Such a signal is neither
+    // held nor read (held, Linux would keep it pending for the reader).
+    sigemptyset(&g_hold.taken);
+    for (const int signal_number : HANDLED_SIGNALS) {
+        struct sigaction current {};
+        if (::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
+        sigaddset(&g_hold.taken, signal_number);
+    }
+    // Held, a signal waits for the window's thread instead of running its default action.
+    if (::pthread_sigmask(SIG_BLOCK, &g_hold.taken, &g_hold.previous_mask) != 0)
         return false;
-    // Held first, then the action: a signal the parent set to be ignored would be discarded
-    // instead of waiting, and a held signal never runs its default action.
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < HANDLED_SIGNALS.size(); ++i)
-        ::sigaction(HANDLED_SIGNALS[i], &action, &g_hold.previous_actions[i]);
     g_hold.held = true;
     return true;
 }
@@ -85,8 +77,7 @@ TerminationSignals::TerminationSignals(std::function<void(int)> on_signal, QObje
 {
     if (g_signal_fd >= 0 || !hold_termination_signals())
         return;
-    const sigset_t set = handled_set();
-    m_fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    m_fd = ::signalfd(-1, &g_hold.taken, SFD_NONBLOCK | SFD_CLOEXEC);
     if (m_fd < 0) {
         let_go();
         return;

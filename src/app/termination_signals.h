@@ -11,15 +11,16 @@ namespace zaruza {
 // Holds SIGTERM, SIGINT and SIGHUP back in the calling thread and in every thread started
 // from it afterwards, so that no thread can take one: each waits, pending, until the GUI
 // thread reads it (TerminationSignals). Call it first in main, before anything starts a
-// thread. A signal the parent process had set to be ignored is taken as well. False when
-// the signals could not be held; they then keep their previous effect.
+// thread. A signal the parent process had set to be ignored (nohup) is left ignored. False
+// when the signals could not be held; they then keep their previous effect.
 bool hold_termination_signals();
 
-// Turns SIGTERM, SIGINT and SIGHUP into a call on the GUI thread, so that the end of a desktop
-// session or Ctrl+C in a terminal closes the window in order instead of ending the process at
-// once. No handler runs: the signals are held (hold_termination_signals) and read from a
-// signal descriptor whose readiness wakes the event loop, which calls on_signal with each
-// number. One instance per process; construct it after the application object.
+// Turns SIGTERM, SIGINT and SIGHUP (those not ignored on entry) into a call on the GUI thread,
+// so that the end of a desktop session or Ctrl+C in a terminal closes the window in order
+// instead of ending the process at once. No handler runs: the signals are held
+// (hold_termination_signals) and read from a signal descriptor whose readiness wakes the
+// event loop, which calls on_signal with each number. One instance per process; construct it
+// after the application object.
 class TerminationSignals : public QObject {
     Q_OBJECT
 

@@ -10,10 +10,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
+#include <optional>
 
 #include <sys/types.h>
 
@@ -22,29 +25,41 @@ namespace {
 // True once the child's metrics thread runs, i.e. its main window has been built.
 bool window_is_up(qint64 pid) { return zaruza::platform::testing::threadsNamed("ZARUZA-Metrics", long(pid)) > 0; }
 
-// The threads of a process that could take one of the termination signals, as "tid (name)".
-// A thread ending while it is read is passed over.
-QStringList threads_taking_termination_signals(qint64 pid)
+// A signal set of /proc/<pid>[/task/<tid>]/status ("SigBlk", "SigIgn"), as bits numbered from
+// signal 1; none when it cannot be read.
+std::optional<quint64> signal_set(const QString& status_path, const QByteArray& field)
+{
+    QFile status(status_path);
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':')) {
+            bool read = false;
+            const quint64 set = line.mid(field.size() + 1).trimmed().toULongLong(&read, 16);
+            return read ? std::optional(set) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+bool has(quint64 set, int signal_number) { return set & (quint64(1) << (signal_number - 1)); }
+
+// The threads of a process that could take one of the given signals, as "tid (name)". A
+// thread ending while it is read is passed over.
+QStringList threads_taking(qint64 pid, const QList<int>& signal_numbers)
 {
     QStringList taking;
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
     for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(tasks + u'/' + tid + QStringLiteral("/status"));
-        if (!status.open(QIODevice::ReadOnly))
+        const QString folder = tasks + u'/' + tid;
+        const auto blocked = signal_set(folder + QStringLiteral("/status"), "SigBlk");
+        if (!blocked)
             continue;
-        QString name;
-        bool read = false;
-        quint64 blocked = 0;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("Name:"))
-                name = QString::fromUtf8(line.mid(5).trimmed());
-            else if (line.startsWith("SigBlk:"))
-                blocked = line.mid(7).trimmed().toULongLong(&read, 16);
-        }
-        if (!read)
-            continue;
-        for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
-            if (!(blocked & (quint64(1) << (signal_number - 1)))) {
+        for (const int signal_number : signal_numbers) {
+            if (!has(*blocked, signal_number)) {
+                QFile comm(folder + QStringLiteral("/comm"));
+                const QString name =
+                    comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : QString();
                 taking.append(QStringLiteral("%1 (%2)").arg(tid, name));
                 break;
             }
@@ -53,53 +68,157 @@ QStringList threads_taking_termination_signals(qint64 pid)
     return taking;
 }
 
+// The program's own lines on its standard error; each platform adds warnings of its own.
+QStringList own_lines(QProcess& process)
+{
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardError()).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("ZARUZA:")))
+            lines.append(line);
+    }
+    return lines;
+}
+
+// A private X server (Xvfb) for as long as it lives: the desktop platform's event thread
+// starts before the program's window, unlike the offscreen one's.
+class VirtualDisplay {
+public:
+    ~VirtualDisplay()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(test_patience::HANG_MS))
+                m_server.kill();
+            m_server.waitForFinished(test_patience::HANG_MS);
+        }
+    }
+
+    // ":N" once the server takes clients; empty, with the reason in `error`, when it cannot.
+    QString name(QString& error)
+    {
+        if (!m_name.isEmpty())
+            return m_name;
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (program.isEmpty()) {
+            error = QStringLiteral("Xvfb is not installed (./test.sh installs it)");
+            return {};
+        }
+        // It picks a free display and tells its number once it is ready.
+        m_server.setStandardInputFile(QProcess::nullDevice());
+        m_server.setProcessChannelMode(QProcess::SeparateChannels);
+        m_server.start(program,
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+        QByteArray told;
+        while (!told.contains('\n') && m_server.waitForReadyRead(test_patience::HANG_MS))
+            told += m_server.readAllStandardOutput();
+        bool read = false;
+        const int number = told.trimmed().toInt(&read);
+        if (!read) {
+            error = QStringLiteral("Xvfb did not start: ") + QString::fromUtf8(m_server.readAllStandardError());
+            return {};
+        }
+        m_name = QStringLiteral(":%1").arg(number);
+        return m_name;
+    }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
 }  // namespace
 
 class TestProgramSignals : public QObject {
     Q_OBJECT
 
-private slots:
-    void signal_closes_the_window_in_order_data()
-    {
-        QTest::addColumn<QList<int>>("signals_sent");
-        QTest::addColumn<bool>("keep_sending");
-        QTest::addColumn<QStringList>("names");
-        QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << false << QStringList{"SIGTERM"};
-        QTest::newRow("SIGINT") << QList<int>{SIGINT} << false << QStringList{"SIGINT"};
-        QTest::newRow("SIGHUP") << QList<int>{SIGHUP} << false << QStringList{"SIGHUP"};
-        // A second signal while the window closes changes nothing: one close, named after the
-        // signal handled first. When both are pending at once the kernel hands over the lower
-        // number first, so either may be that one. Sent as the window's first worker thread
-        // starts, the second one finds the window's thread with the first one pending.
-        QTest::newRow("SIGTERM, then SIGINT")
-            << QList<int>{SIGTERM, SIGINT} << false << QStringList{"SIGTERM", "SIGINT"};
-        // Nor does one that comes once the window is closed, while the program ends.
-        QTest::newRow("SIGTERM, then SIGINT until it ends")
-            << QList<int>{SIGTERM, SIGINT} << true << QStringList{"SIGTERM", "SIGINT"};
-    }
+    VirtualDisplay m_display;
 
-    void signal_closes_the_window_in_order()
+    // Starts a copy of the program on the given platform ("offscreen" or "xcb") and waits for
+    // its window; `modifier` runs in the child just before the program does.
+    void start_program(QProcess& process, const QTemporaryDir& dir, const QString& platform,
+                       std::function<void()> modifier = {})
     {
-        QFETCH(QList<int>, signals_sent);
-        QFETCH(bool, keep_sending);
-        QFETCH(QStringList, names);
-
-        QTemporaryDir dir;
         const QString program = program_folder::prepare(dir);
         QVERIFY(!program.isEmpty());
         QProcessEnvironment env = program_folder::environment(dir);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-
-        QProcess process;
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (platform == u"xcb") {
+            QString error;
+            const QString display = m_display.name(error);
+            QVERIFY2(!display.isEmpty(), qPrintable(error));
+            env.insert(QStringLiteral("DISPLAY"), display);
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            env.remove(QStringLiteral("XAUTHORITY"));
+        }
+        if (modifier)
+            process.setChildProcessModifier(modifier);
         QVERIFY(program_folder::start(process, program, dir, env));
         const qint64 pid = process.processId();
         (void)wait_until([&] { return window_is_up(pid) || process.state() != QProcess::Running; },
                          program_folder::PROGRAM_RUN_MS);
         QVERIFY2(window_is_up(pid), "the program's window did not come up");
+    }
+
+    // Waits for the program's end: a normal exit with status 0, after the two lines of a close
+    // for one of `names`.
+    static void verify_closed_in_order(QProcess& process, const QStringList& names)
+    {
+        QVERIFY2(process.state() == QProcess::NotRunning || process.waitForFinished(program_folder::PROGRAM_RUN_MS),
+                 "the program did not end");
+        const QStringList lines = own_lines(process);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(lines.size(), 2);
+        const QString handled = lines[0].section(u' ', 1, 1);
+        QVERIFY2(names.contains(handled), qPrintable(lines[0]));
+        QCOMPARE(lines[0], QStringLiteral("ZARUZA: %1 received, closing the window").arg(handled));
+        QCOMPARE(lines[1], QStringLiteral("ZARUZA: the window is closed"));
+    }
+
+private slots:
+    void signal_closes_the_window_in_order_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QList<int>>("signals_sent");
+        QTest::addColumn<bool>("keep_sending");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("SIGTERM") << "offscreen" << QList<int>{SIGTERM} << false << QStringList{"SIGTERM"};
+        QTest::newRow("SIGINT") << "offscreen" << QList<int>{SIGINT} << false << QStringList{"SIGINT"};
+        QTest::newRow("SIGHUP") << "offscreen" << QList<int>{SIGHUP} << false << QStringList{"SIGHUP"};
+        // A second signal while the window closes changes nothing: one close, named after the
+        // signal handled first. When both are pending at once the kernel hands over the lower
+        // number first, so either may be that one. Sent as the window's first worker thread
+        // starts, the second one finds the window's thread with the first one pending.
+        QTest::newRow("SIGTERM, then SIGINT")
+            << "offscreen" << QList<int>{SIGTERM, SIGINT} << false << QStringList{"SIGTERM", "SIGINT"};
+        // Nor does one that comes once the window is closed, while the program ends.
+        QTest::newRow("SIGTERM, then SIGINT until it ends")
+            << "offscreen" << QList<int>{SIGTERM, SIGINT} << true << QStringList{"SIGTERM", "SIGINT"};
+        // On the desktop platform Qt starts its X event thread with the application object,
+        // before anything of the program's own: it must hold the signals as well.
+        QTest::newRow("SIGTERM on the desktop platform")
+            << "xcb" << QList<int>{SIGTERM} << false << QStringList{"SIGTERM"};
+    }
+
+    void signal_closes_the_window_in_order()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QList<int>, signals_sent);
+        QFETCH(bool, keep_sending);
+        QFETCH(QStringList, names);
+
+        QTemporaryDir dir;
+        QProcess process;
+        start_program(process, dir, platform);
+        if (QTest::currentTestFailed())
+            return;
+        const qint64 pid = process.processId();
         // A signal is handed to any thread that does not hold it back. Only the window's
         // thread acts on one, and a thread that is starting may lose it (ThreadSanitizer's
         // runtime does), so every thread holds them back and the window's thread reads them.
-        const QStringList taking = threads_taking_termination_signals(pid);
+        const QStringList taking = threads_taking(pid, {SIGTERM, SIGINT, SIGHUP});
         QVERIFY2(
             taking.isEmpty(),
             qPrintable(QStringLiteral("these threads take termination signals: ") + taking.join(QStringLiteral(", "))));
@@ -115,23 +234,32 @@ private slots:
             QCOMPARE(::kill(pid_t(pid), signals_sent.last()), 0);
             ended = process.waitForFinished(1);
         }
-        if (!ended)
-            ended = process.waitForFinished(program_folder::PROGRAM_RUN_MS);
-        QVERIFY2(ended, "the program did not end");
-        // The program's own lines only; the offscreen platform adds warnings of its own.
-        QStringList own_lines;
-        for (const QString& line : QString::fromUtf8(process.readAllStandardError()).split(u'\n')) {
-            if (line.startsWith(QStringLiteral("ZARUZA:")))
-                own_lines.append(line);
-        }
+        verify_closed_in_order(process, names);
+    }
 
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
-        QCOMPARE(own_lines.size(), 2);
-        const QString handled = own_lines[0].section(u' ', 1, 1);
-        QVERIFY2(names.contains(handled), qPrintable(own_lines[0]));
-        QCOMPARE(own_lines[0], QStringLiteral("ZARUZA: %1 received, closing the window").arg(handled));
-        QCOMPARE(own_lines[1], QStringLiteral("ZARUZA: the window is closed"));
+    // Started with SIGHUP ignored, as nohup starts it, the program leaves it ignored: the end
+    // of the terminal's session does not close it, and SIGTERM still closes it in order.
+    void a_signal_ignored_at_start_stays_ignored()
+    {
+        QTemporaryDir dir;
+        QProcess process;
+        start_program(process, dir, QStringLiteral("offscreen"), [] { ::signal(SIGHUP, SIG_IGN); });
+        if (QTest::currentTestFailed())
+            return;
+        const qint64 pid = process.processId();
+        const auto ignored = signal_set(QStringLiteral("/proc/%1/status").arg(pid), "SigIgn");
+        QVERIFY(ignored);
+        QVERIFY2(has(*ignored, SIGHUP), "SIGHUP is no longer ignored");
+        const QStringList taking = threads_taking(pid, {SIGTERM, SIGINT});
+        QVERIFY2(
+            taking.isEmpty(),
+            qPrintable(QStringLiteral("these threads take termination signals: ") + taking.join(QStringLiteral(", "))));
+
+        // Were SIGHUP held, the window's thread would read it first: the kernel hands over the
+        // lower number first when both wait.
+        QCOMPARE(::kill(pid_t(pid), SIGHUP), 0);
+        QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
+        verify_closed_in_order(process, {QStringLiteral("SIGTERM")});
     }
 };
 
