@@ -252,6 +252,7 @@ constexpr TextEntry ENTRIES[] = {
     {u"support_open_error", u"Unable to open PayPal in your browser."},
     {u"support_invalid", u"Enter an amount of at least €2."},
     {u"debloat_running", u"Removing the selected apps… Please wait."},
+    {u"debloat_close_waits", u"ZARUZA closes once the removal has ended. Close it again to stop the removal now."},
 
     // Gaming session file failures
     {u"session_save_failed", u"The gaming session file could not be written: {error}"},

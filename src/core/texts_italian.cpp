@@ -254,6 +254,8 @@ constexpr TextEntry ENTRIES[] = {
     {u"support_open_error", u"Impossibile aprire PayPal nel browser."},
     {u"support_invalid", u"Inserisci un importo di almeno 2 €."},
     {u"debloat_running", u"Rimozione delle app selezionate in corso… Attendere."},
+    {u"debloat_close_waits",
+     u"ZARUZA si chiuderà al termine della rimozione. Chiudilo di nuovo per interromperla subito."},
 
     // Gaming session file failures
     {u"session_save_failed", u"Impossibile scrivere il file della sessione di gioco: {error}"},

@@ -231,7 +231,7 @@ void DebloatWindow::_refresh_count()
 {
     const TextTable& t = TEXTS().at(lang);
     if (_removal_running)
-        count->setText(t[u"debloat_running"_s]);
+        count->setText(t[_close_after_removal ? u"debloat_close_waits"_s : u"debloat_running"_s]);
     else
         count->setText(fill(t[u"selected_apps"_s], {{u"count"_s, QString::number(_selected_keys.size())}}));
 }
@@ -369,14 +369,37 @@ void DebloatWindow::_set_removal_running(bool running)
 }
 
 platform::Result<platform::CommandRun> DebloatWindow::_powershell(platform::CommandRunner& runner,
-                                                                  const QString& command)
+                                                                  const QString& command,
+                                                                  std::shared_ptr<const std::atomic<bool>> cancel)
 {
     platform::CommandSpec spec;
     spec.program = "powershell";
     spec.args = {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", command.toStdString()};
     spec.timeout = std::nullopt;  // a removal is waited for as long as it takes
     spec.hideWindow = true;
+    spec.cancel = std::move(cancel);
     return runner.run(spec);
+}
+
+void DebloatWindow::close_after_removal()
+{
+    if (!_removal_running)
+        return;
+    _close_after_removal = true;
+    _refresh_count();
+}
+
+void DebloatWindow::end_removal()
+{
+    if (!_removal_running)
+        return;
+    _removal_cancel->store(true);
+    // Whatever the run still hands back, an outcome that PowerShell reached just before the
+    // cut included, is dropped: the removal did not run to its end under the window's eyes.
+    _removal_job.request_stop();
+    _close_after_removal = false;
+    _set_removal_running(false);
+    _refresh_count();
 }
 
 void DebloatWindow::_strip_it()
@@ -434,17 +457,20 @@ void DebloatWindow::_strip_it()
         count->setText(fill(t[u"debloat_failed"_s], {{u"error"_s, u"no command runner"_s}}));
         return;
     }
-    // No stop request reaches the run: once started, a removal is left to finish.
-    const bool started =
-        _removal_job.run([runner, script](JobControl&) { return judge_removal(_powershell(*runner, script)); },
-                         [this, keys](const RemovalOutcome& outcome) { _removal_finished(keys, outcome); },
-                         [this, keys](const QString& message) {
-                             _removal_finished(keys, {RemovalOutcome::Kind::Failed, message});
-                         });
+    // Once started, a removal is left to finish; only end_removal() cuts it.
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    const bool started = _removal_job.run(
+        [runner, script, ended](JobControl&) { return judge_removal(_powershell(*runner, script, ended)); },
+        [this, keys](const RemovalOutcome& outcome) { _removal_finished(keys, outcome); },
+        [this, keys](const QString& message) {
+            _removal_finished(keys, {RemovalOutcome::Kind::Failed, message});
+        });
     if (!started) {
         count->setText(fill(t[u"debloat_failed"_s], {{u"error"_s, u"the removal could not be started"_s}}));
         return;
     }
+    _removal_cancel = std::move(ended);
+    _close_after_removal = false;
     _set_removal_running(true);
 }
 
@@ -463,6 +489,8 @@ void DebloatWindow::_removal_finished(const QStringList& removed_keys, const Rem
     }
     // After the unticking, so that the outcome is the text that stays.
     _show_outcome(outcome);
+    _close_after_removal = false;
+    emit removal_ended();
 }
 
 }  // namespace zaruza

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -30,7 +31,8 @@ class DebloatCheckRow;
 // It docks beside its owner (the main window, whose "theme" and "lang" properties it reads
 // at construction); closing it only hides it. The removal runs on a background thread; while
 // it runs the presets, the rows and Strip It are disabled, and destroying the window waits
-// for the run to end rather than cutting a package removal half-way.
+// for the run to end rather than cutting a package removal half-way. Only end_removal() cuts
+// it.
 class DebloatWindow : public QMainWindow, public ThemedPage {
     Q_OBJECT
 
@@ -56,11 +58,26 @@ public:
     void _strip_it();
 
     // Runs the script through "powershell" (search path only, standard input from the null
-    // device, no console window, no time-out). Safe on any thread.
-    static platform::Result<platform::CommandRun> _powershell(platform::CommandRunner& runner, const QString& command);
+    // device, no console window, no time-out). When cancel turns true, PowerShell is ended
+    // with its children. Safe on any thread.
+    static platform::Result<platform::CommandRun> _powershell(platform::CommandRunner& runner, const QString& command,
+                                                              std::shared_ptr<const std::atomic<bool>> cancel = {});
 
     bool removal_running() const { return _removal_running; }
+    // The program closes once the running removal has ended: until its outcome replaces it,
+    // the status line says so, in whichever language the window shows.
+    void close_after_removal();
+    // Ends the running removal now: PowerShell goes with its children, and nothing the run
+    // reports reaches the window, so it is never taken as completed and the rows stay ticked.
+    // Only for a second, explicit request to close the program: a package may be left
+    // half-removed.
+    void end_removal();
 
+signals:
+    // A removal has reported and its outcome is on the status line. An ended one never does.
+    void removal_ended();
+
+public:
     QWidget* owner = nullptr;
     QString theme;
     QString lang;
@@ -87,6 +104,9 @@ private:
     void _show_outcome(const RemovalOutcome& outcome);
 
     bool _removal_running = false;
+    bool _close_after_removal = false;
+    // Set to end the running removal's PowerShell; one flag per run.
+    std::shared_ptr<std::atomic<bool>> _removal_cancel;
     // An outcome that arrived while the window was hidden, shown at the next show (in the
     // language current then).
     std::optional<RemovalOutcome> _unseen_outcome;

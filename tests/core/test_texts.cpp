@@ -253,10 +253,10 @@ const QStringList& DONATION_KEYS()
 }
 
 // Status texts the program adds of its own (a removal that is still running, and the Save
-// of a new scale that waits for it).
+// of a new scale and the close that wait for it).
 const QStringList& STATUS_KEYS()
 {
-    static const QStringList keys{"debloat_running", "debloat_scale_error"};
+    static const QStringList keys{"debloat_running", "debloat_scale_error", "debloat_close_waits"};
     return keys;
 }
 

@@ -13,10 +13,14 @@
 #include "platform/platform.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/testing/fake_platform_builder.h"
+#include "platform/testing/thread_names.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -62,6 +66,18 @@ QPushButton* preset(const DebloatWindow& w, const QString& key)
 }
 
 QString text(const char* key) { return TEXTS().at("eng")[key]; }
+
+// How many live processes run the program at `exe` (a zombie runs nothing).
+int processes_running(const QString& exe)
+{
+    const QString wanted = QFileInfo(exe).canonicalFilePath();
+    int n = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == wanted)
+            ++n;
+    }
+    return n;
+}
 
 }  // namespace
 
@@ -173,7 +189,8 @@ private slots:
         QVERIFY(!calls[0].timeout);
         QVERIFY(calls[0].hideWindow);
         QVERIFY(!calls[0].discardStderr);
-        QVERIFY(!calls[0].cancel);
+        // It can be ended on request, and was not.
+        QVERIFY(calls[0].cancel && !calls[0].cancel->load());
     }
 
     // A prompt can never hold the removal: PowerShell reads from the null device.
@@ -365,6 +382,38 @@ private slots:
         QVERIFY(w.scroll->widget()->isEnabled());
         QVERIFY(w._selected_keys.isEmpty());
         QCOMPARE(readStandInCalls(bin).size(), 1);
+    }
+
+    // Only a request to close the program a second time ends a removal: PowerShell goes at
+    // once with its children, and the run reports nothing, so nothing counts as removed.
+    void ending_the_run_ends_powershell_at_once()
+    {
+        ScopedPlatform scope(machine);
+        // It would sleep for the whole ceiling, and a child of its own holds its output open.
+        QVERIFY(setStandInBehaviour(
+            bin, "powershell", QStringLiteral("sleep_ms=%1\ngrandchild_ms=%1\n").arg(test_patience::HANG_MS).toUtf8()));
+        DebloatWindow& w = open_window();
+        QSignalSpy ended(&w, &DebloatWindow::removal_ended);
+        QTest::mouseClick(preset(w, "minimal"), Qt::LeftButton);
+        strip_and_continue();
+        TRY_COMPARE(readStandInCalls(bin).size(), 1);  // PowerShell has started
+        QVERIFY(w.removal_running());
+
+        QElapsedTimer clock;
+        clock.start();
+        w.end_removal();
+        QVERIFY(!w.removal_running());
+        TRY_COMPARE(zaruza::platform::testing::threadsNamed("ZARUZA-Debloat"), 0);
+        // The runner looks at the request every 50 ms, then kills the whole process group.
+        QVERIFY2(clock.elapsed() < 50 + test_patience::MARGIN_MS,
+                 qPrintable(QStringLiteral("the run ended %1 ms after the request").arg(clock.elapsed())));
+        TRY_COMPARE(processes_running(bin + "/powershell"), 0);
+        QVERIFY(timers_due_within(0));  // anything the run still handed back has been served
+        QCOMPARE(ended.size(), 0);
+        QCOMPARE(w.count->text(), fill(text("selected_apps"), {{"count", "6"}}));
+        QCOMPARE(int(w._selected_keys.size()), 6);
+        QVERIFY(row(w, "clipchamp")->isChecked());
+        QVERIFY(w.strip->isEnabled());
     }
 
     void destroying_the_window_waits_for_the_run()
