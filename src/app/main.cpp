@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "app/self_test.h"
+#include "app/signal_closer.h"
 #include "app/startup.h"
 #include "app/termination_signals.h"
 
@@ -30,27 +31,6 @@ struct MainWindowsReaper {
             delete window.data();
     }
 };
-
-// A termination signal closes the newest main window exactly as its close button does, so its
-// shutdown steps run, and then ends the event loop. A signal that comes while the window is
-// closing changes nothing.
-void close_for_signal(int signal_number)
-{
-    static bool closing = false;
-    if (closing)
-        return;
-    closing = true;
-    std::fprintf(stderr, "ZARUZA: %s received, closing the window\n",
-                 qPrintable(zaruza::termination_signal_name(signal_number)));
-    if (zaruza::MainWindow* window = zaruza::current_main_window()) {
-        if (!window->close()) {
-            closing = false;
-            return;
-        }
-    }
-    std::fprintf(stderr, "ZARUZA: the window is closed\n");
-    QCoreApplication::quit();
-}
 
 // The self-test checks that every page comes up; on a machine without a display (no X or
 // Wayland display named, no platform chosen) it draws offscreen instead of failing in the
@@ -87,7 +67,8 @@ int run(int argc, char** argv)
     QApplication app(argc, argv);
     MainWindowsReaper reaper;
     // Before the window exists, so that a termination signal always closes it in order.
-    TerminationSignals termination(close_for_signal);
+    SignalCloser closer(stderr, [] { QCoreApplication::quit(); });
+    TerminationSignals termination([&closer](int signal_number) { closer.close_for_signal(signal_number); });
     configure_application(settings);
 
     auto* window = new MainWindow();

@@ -456,6 +456,19 @@ void MainWindow::_position_window_controls()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // A package removal cut half-way may leave the package half-removed. The first request to
+    // close waits for it, with the window open and the Debloat window saying so, and the
+    // window closes by itself once the removal has reported; a second request ends it.
+    if (debloat_window && debloat_window->removal_running()) {
+        if (!m_close_waits_for_removal) {
+            m_close_waits_for_removal = true;
+            debloat_window->close_after_removal();
+            open_debloat_window();
+            event->ignore();
+            return;
+        }
+        guarded("ending the debloat removal", [this] { debloat_window->end_removal(); });
+    }
     if (system_overview_monitor)
         guarded("stopping the metrics monitor", [this] { system_overview_monitor->stop(); });
     if (system_health_monitor)
@@ -476,6 +489,21 @@ void MainWindow::closeEvent(QCloseEvent* event)
         guarded("restoring the network settings", [this] { boost_page->restore_network_boost(); });
     }
     event->accept();
+    emit closed();
+}
+
+void MainWindow::_finish_held_close()
+{
+    if (!m_close_waits_for_removal)
+        return;
+    // The outcome is drawn before the windows go, so that it is seen; the close itself runs
+    // once the Debloat window's own handling of the outcome has returned.
+    if (debloat_window && debloat_window->isVisible())
+        debloat_window->repaint();
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            close();
+    });
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)

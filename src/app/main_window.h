@@ -103,6 +103,9 @@ public:
     // language pass walks.
     QList<ThemedPage*> themed_pages() const;
 
+    // True while a request to close waits for a running Debloat removal (closeEvent).
+    bool close_waits_for_removal() const { return m_close_waits_for_removal; }
+
     // State.
     Settings preferences;
     QString theme;
@@ -134,6 +137,10 @@ public:
     SettingsPage* settings_page = nullptr;
     InfoPage* info_page = nullptr;
 
+signals:
+    // The window has closed: its shutdown steps have run.
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -156,6 +163,8 @@ private:
     // Shows a tool's launcher page as the current page; its window is opened by the caller.
     void _show_tool_page(const QString& key, QWidget* page);
     void _recreate_for_scale();
+    // Finishes a close that waited for the removal, once the removal has reported.
+    void _finish_held_close();
 
     QVBoxLayout* m_root = nullptr;
     LogoWidget* m_logo = nullptr;
@@ -167,6 +176,7 @@ private:
     ThemeButton* m_sig = nullptr;
     // Adapters for pages that do not offer the page contract themselves yet.
     QList<ThemedPage*> m_pages;
+    bool m_close_waits_for_removal = false;
 };
 
 // The application's current main window (the newest one), or nullptr.

@@ -60,6 +60,7 @@ void MainWindow::open_debloat_window()
     if (!debloat_window) {
         debloat_window = new DebloatWindow(this);
         debloat_window->resize(ui_px(760), ui_px(761));
+        connect(debloat_window, &DebloatWindow::removal_ended, this, &MainWindow::_finish_held_close);
     }
     debloat_window->apply_theme(theme, lang);
     bring_forward(debloat_window);

@@ -10,6 +10,7 @@
 
 #include "app/health_card.h"
 #include "app/main_window.h"
+#include "app/signal_closer.h"
 #include "boost/boost_page.h"
 #include "core/settings.h"
 #include "core/texts.h"
@@ -22,9 +23,11 @@
 #include "pages/settings_page.h"
 #include "pages/support_addresses.h"
 #include "platform/testing/fake_platform_builder.h"
+#include "platform/testing/thread_names.h"
 #include "processes/process_manager_window.h"
 #include "widgets/responsive_check_option.h"
 #include "widgets/sidebar_nav_row.h"
+#include "widgets/window_controls.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,11 +45,15 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -104,9 +111,9 @@ QMap<QString, QString> text_fonts(QWidget* window)
 }
 
 // A stand-in PowerShell that answers only once it is let go (or at the hang ceiling, so that a
-// test that fails never hangs). Its state is shared with the handler, which the fake runner
-// keeps and calls on the removal's thread: letting go on destruction frees a run that a failed
-// test left held.
+// test that fails never hangs), and is ended, as the real runner ends it, when its run's flag
+// asks for that. Its state is shared with the handler, which the fake runner keeps and calls
+// on the removal's thread: letting go on destruction frees a run that a failed test left held.
 class HeldPowerShell {
 public:
     HeldPowerShell() : m_state(std::make_shared<State>()) {}
@@ -116,12 +123,23 @@ public:
 
     FakeCommandRunner::Handler handler()
     {
-        return [state = m_state](const platform::CommandSpec&) {
+        return [state = m_state](const platform::CommandSpec& spec) {
+            using namespace std::chrono_literals;
+            const auto asked_to_end = [&spec] { return spec.cancel && spec.cancel->load(); };
             std::unique_lock lock(state->mutex);
             state->started = true;
             state->changed.notify_all();
-            state->changed.wait_for(lock, test_patience::HANG, [&state] { return state->released; });
+            // The flag is no part of the state: it is looked at every 10 ms, as the runner does
+            // every 50 ms.
+            const auto ceiling = std::chrono::steady_clock::now() + test_patience::HANG;
+            while (!state->released && !asked_to_end() && std::chrono::steady_clock::now() < ceiling)
+                state->changed.wait_for(lock, 10ms);
             state->answered = true;
+            if (asked_to_end()) {
+                state->ended = true;
+                return platform::Result<platform::CommandRun>(
+                    platform::Error::timedOut("powershell was cancelled and ended"));
+            }
             return platform::Result<platform::CommandRun>(FakeCommandRunner::output(""));
         };
     }
@@ -130,11 +148,17 @@ public:
         std::lock_guard lock(m_state->mutex);
         return m_state->started;
     }
-    // True once PowerShell has given its answer: let go, or at the ceiling.
+    // True once PowerShell has given its answer: let go, ended, or at the ceiling.
     bool answered() const
     {
         std::lock_guard lock(m_state->mutex);
         return m_state->answered;
+    }
+    // True once its run asked for it to be ended, and it was.
+    bool ended() const
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->ended;
     }
     void release()
     {
@@ -150,6 +174,7 @@ private:
         bool started = false;
         bool released = false;
         bool answered = false;
+        bool ended = false;
     };
     std::shared_ptr<State> m_state;
 };
@@ -611,6 +636,113 @@ private slots:
         QVERIFY(current_main_window() != window.data());
         TRY_VERIFY(window.isNull());
         fakes.commands().on({"powershell"}, FakeCommandRunner::Handler());
+    }
+
+    // A close while a removal runs, by the close button or a termination signal, waits for the
+    // removal on screen and ends the program once it has reported. A second request meanwhile
+    // ends PowerShell and closes at once.
+    void a_close_during_a_removal_waits_for_it_data()
+    {
+        QTest::addColumn<QString>("first");  // "button", "SIGTERM" or "SIGINT"
+        QTest::addColumn<QString>("then");  // the same, or "removal ends"
+        QTest::addColumn<QStringList>("lines");  // what the program says on its standard error
+
+        const QString received = QStringLiteral("ZARUZA: %1 received, closing the window");
+        const QString waits = QStringLiteral(
+            "ZARUZA: the window closes once the Debloat removal has ended; another signal ends the removal now");
+        const QString closed = QStringLiteral("ZARUZA: the window is closed");
+        QTest::newRow("button, then the removal ends") << "button"
+                                                       << "removal ends" << QStringList{};
+        QTest::newRow("button twice") << "button"
+                                      << "button" << QStringList{};
+        QTest::newRow("button, then SIGTERM") << "button"
+                                              << "SIGTERM" << QStringList{received.arg("SIGTERM"), closed};
+        QTest::newRow("SIGTERM, then the removal ends")
+            << "SIGTERM"
+            << "removal ends" << QStringList{received.arg("SIGTERM"), waits, closed};
+        QTest::newRow("SIGTERM, then SIGINT")
+            << "SIGTERM"
+            << "SIGINT" << QStringList{received.arg("SIGTERM"), waits, received.arg("SIGINT"), closed};
+        QTest::newRow("SIGHUP, then the button") << "SIGHUP"
+                                                 << "button" << QStringList{received.arg("SIGHUP"), waits, closed};
+    }
+
+    void a_close_during_a_removal_waits_for_it()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, then);
+        QFETCH(QStringList, lines);
+
+        HeldPowerShell powershell;
+        fakes.commands().on({"powershell"}, powershell.handler());
+        QPointer<MainWindow> window = start_shown("{\"language\": \"eng\"}");
+        QVERIFY(window);
+        window->open_debloat_window();
+        QPointer<DebloatWindow> debloat = window->debloat_window.data();
+        QVERIFY(debloat);
+        for (const auto& [key, button] : debloat->preset_buttons) {
+            if (key == u"minimal")
+                button->click();
+        }
+        debloat_test::answer_confirmation(debloat, [](QDialog* dialog) { dialog->accept(); });
+        debloat->strip->click();
+        TRY_VERIFY(powershell.started());
+
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> said(std::tmpfile(), &std::fclose);
+        QVERIFY(said);
+        bool program_ended = false;
+        SignalCloser closer(said.get(), [&program_ended] { program_ended = true; });
+        const std::map<QString, int> signal_numbers{{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+        const auto request_close = [&](const QString& how) {
+            if (how == u"button")
+                window->controls->close_btn->click();
+            else
+                closer.close_for_signal(signal_numbers.at(how));
+        };
+        const TextTable& eng = TEXTS().at(QStringLiteral("eng"));
+
+        // Held back: nothing of the shutdown has run, and the Debloat window says why, also
+        // after a switch of language.
+        debloat->hide();
+        request_close(first);
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->system_health_monitor->is_stopped());
+        QVERIFY(debloat->isVisible());
+        QCOMPARE(debloat->count->text(), eng[QStringLiteral("debloat_close_waits")]);
+        window->set_lang(QStringLiteral("ita"));
+        QCOMPARE(debloat->count->text(), TEXTS().at(QStringLiteral("ita"))[QStringLiteral("debloat_close_waits")]);
+        window->set_lang(QStringLiteral("eng"));
+        QVERIFY(!powershell.answered());
+        QVERIFY(debloat->removal_running());
+
+        if (then == u"removal ends") {
+            // The outcome is shown, and the close finishes by itself.
+            powershell.release();
+            TRY_VERIFY(!window->isVisible());
+            QVERIFY(!powershell.ended());
+            QCOMPARE(debloat->count->text(), eng[QStringLiteral("debloat_completed")]);
+            QVERIFY(debloat->_selected_keys.isEmpty());
+        } else {
+            // The second request ends PowerShell and closes at once. The removal reports
+            // nothing: it is not taken as completed and nothing is unticked.
+            request_close(then);
+            QVERIFY(!window->isVisible());
+            TRY_VERIFY(powershell.ended());
+            TRY_COMPARE(platform::testing::threadsNamed("ZARUZA-Debloat"), 0);
+            QVERIFY(timers_due_within(0));
+            QCOMPARE(debloat->count->text(), fill(eng[QStringLiteral("selected_apps")], {{"count", "6"}}));
+            QCOMPARE(int(debloat->_selected_keys.size()), 6);
+        }
+        QVERIFY(!debloat->isVisible());
+        QVERIFY(window->system_health_monitor->is_stopped());  // the shutdown steps ran
+        QCOMPARE(program_ended, !lines.isEmpty());
+
+        std::rewind(said.get());
+        QStringList told;
+        char line[512];
+        while (std::fgets(line, sizeof line, said.get()))
+            told << QString::fromUtf8(line).chopped(1);
+        QCOMPARE(told, lines);
     }
 
     void shutdown_order_data()

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdio>
+#include <functional>
+
+namespace zaruza {
+
+class MainWindow;
+
+// What a termination signal does to the program: it closes the current main window exactly as
+// its close button does, so that its shutdown steps run, and once the window has closed it
+// ends the program (on_closed). Each step is told in a line of its own on `lines`.
+//
+// A window whose close waits for work that must not be cut (a Debloat removal) stays open and
+// says why; it closes by itself once the work has ended, and the program then ends as well. A
+// second signal meanwhile asks again, and that request cuts the work. Once the window has
+// closed, further signals change nothing.
+class SignalCloser : public QObject {
+    Q_OBJECT
+
+public:
+    SignalCloser(std::FILE* lines, std::function<void()> on_closed, QObject* parent = nullptr);
+
+    void close_for_signal(int signal_number);
+
+private:
+    void _closed();
+
+    std::FILE* m_lines;
+    std::function<void()> m_on_closed;
+    QPointer<MainWindow> m_watched;
+    bool m_closing = false;  // inside the window's close
+    bool m_closed = false;
+};
+
+}  // namespace zaruza
