@@ -84,6 +84,20 @@ ProcessInfo proc(Pid pid, const char* name, std::optional<std::string> exe = std
     return info;
 }
 
+// A process table that asks the clean to stop as it opens the first app to close, so that
+// the stop comes while the clean is closing apps.
+class StopAtFirstOpen : public FakeProcessTable {
+public:
+    std::atomic<CleanerWorker*> worker{nullptr};
+
+    Result<std::unique_ptr<ProcessHandle>> open(Pid pid) override
+    {
+        if (CleanerWorker* w = worker.exchange(nullptr))
+            w->request_stop();
+        return FakeProcessTable::open(pid);
+    }
+};
+
 // Runs `work` on a thread of its own and calls `stop` when it has not ended within the
 // time, which only a hang reaches; true when it ended by itself.
 bool ends_in_time(const std::function<void()>& work, const std::function<void()>& stop, int ms = test_patience::HANG_MS)
@@ -889,6 +903,39 @@ private slots:
         QCOMPARE(t->calls(), expected);
         QVERIFY(t->isAlive(55));  // the later process that got the pid was never touched
         QVERIFY(t->isAlive(52));
+    }
+
+    // A clean stopped while it closes apps ends no further app: each one that will not end
+    // would hold the stop for its terminate and kill waits, 4 s.
+    void a_stop_while_closing_apps_ends_no_more()
+    {
+        auto t = std::make_shared<StopAtFirstOpen>();
+        t->setOwnPid(5);
+        t->add(proc(5, "zaruza-dev"));
+        for (const Pid pid : {60, 61, 62}) {
+            FakeProcess p;
+            p.info = proc(pid, "spotify.exe");
+            p.ignoresTerminate = p.survivesKill = true;
+            t->add(p);
+        }
+        auto platform = fakes->buildMutable();
+        platform->processes = t;
+        use(platform);
+
+        CleanerWorker worker("recommended", false, false, true, true);
+        t->worker = &worker;
+        const QStringList events = record(worker);
+        QVERIFY(worker.stop_requested());
+        QVERIFY2(events.isEmpty(), qPrintable(events.join(u'\n')));  // a stopped clean reports nothing
+        QStringList touched;
+        for (const std::string& call : t->calls()) {
+            const QString text = QString::fromStdString(call);
+            if (text.section(u' ', 1, 1) != u"60")
+                touched << text;
+        }
+        QVERIFY2(touched.isEmpty(),
+                 qPrintable(QStringLiteral("after the stop: ") + touched.join(QStringLiteral(", "))));
+        QVERIFY(t->isAlive(61) && t->isAlive(62));
     }
 
     // Between the listing and the close the pid may pass to another process, also within
