@@ -1,9 +1,11 @@
 // The Gaming Mode page's construction states, game list, manual choice, profiles and theme.
 
+#include "../tools/one_cpu.h"
 #include "../tools/patience.h"
 
 #include "boost/boost_page.h"
 #include "core/paths.h"
+#include "gaming/game_scan_emitter.h"
 #include "gaming/gaming_mode_page.h"
 #include "platform/testing/fake_platform_builder.h"
 #include "widgets/clickable_label.h"
@@ -13,6 +15,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -311,6 +314,48 @@ private slots:
         waiting.reset();
         QVERIFY(!page._scan_busy);
         QCOMPARE(comboItems(page), (QStringList{"Alpha  \u00B7  Steam", "Beta  \u00B7  GOG"}));
+    }
+
+    // A rescan that comes once a scan has delivered, while its thread is still returning,
+    // waits for that thread and scans again: it never answers that no game was found.
+    void rescanWhileTheLastScanReturns()
+    {
+        DiscoveryGuard guard;
+        const GameList two{{"Alpha", "C:\\Games\\A\\a.exe", "Steam", ""}, {"Beta", "C:\\Games\\B\\b.exe", "GOG", ""}};
+        std::atomic<int> scans{0};
+        // The scan's thread shares the page's CPU and runs only while the page's thread waits,
+        // so it is still returning when the page takes its delivery.
+        const OneCpu cpu;
+        QVERIFY(cpu.holds());
+        GamingModePage::game_discovery() = [&scans, two](const GameLibraryScanner::Cancel&) {
+            run_only_when_others_wait();
+            ++scans;
+            return two;
+        };
+        BoostPage boost;
+        GamingModePage page(&boost, Settings(Json{{"language", "eng"}, {"auto_game_scan", false}}));
+        page.apply(THEMES().light, TEXTS().at("eng"));
+        constexpr int ROUNDS = 5;
+        int delivered = 0;
+        int dropped = 0;
+        // After the page's own handling of the list.
+        connect(page._scan_emitter, &GameScanEmitter::finished, this, [&] {
+            if (++delivered > ROUNDS)
+                return;
+            page.scan_games();
+            if (!page._scan_busy)
+                ++dropped;
+        });
+        // Waiting in the event loop, not in a sleep, the page's thread wakes the moment a
+        // delivery is posted.
+        QSignalSpy deliveries(page._scan_emitter, &GameScanEmitter::finished);
+        page.scan_games();
+        while (delivered <= ROUNDS && dropped == 0)
+            QVERIFY(deliveries.wait(test_patience::HANG_MS));
+        QVERIFY2(dropped == 0, "a rescan right after a delivery scanned nothing");
+        QCOMPARE(scans.load(), ROUNDS + 1);
+        QCOMPARE(comboItems(page), (QStringList{"Alpha  \u00B7  Steam", "Beta  \u00B7  GOG"}));
+        QCOMPARE(page.status->text(), fill(eng("games_found"), {{"count", "2"}}));
     }
 
     void applyStates_data()
