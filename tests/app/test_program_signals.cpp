@@ -151,6 +151,12 @@ class TestProgramSignals : public QObject {
             env.insert(QStringLiteral("DISPLAY"), display);
             env.remove(QStringLiteral("WAYLAND_DISPLAY"));
             env.remove(QStringLiteral("XAUTHORITY"));
+            // There Qt runs threads of its own (X events, D-Bus for accessibility) that hand
+            // memory to each other under Qt's locks, which ThreadSanitizer cannot see and no
+            // suppression can name: in this run it checks what instrumented code does.
+            const QString tsan = QStringLiteral("TSAN_OPTIONS");
+            if (env.contains(tsan))
+                env.insert(tsan, env.value(tsan) + QStringLiteral(":ignore_noninstrumented_modules=1"));
         }
         if (modifier)
             process.setChildProcessModifier(modifier);
