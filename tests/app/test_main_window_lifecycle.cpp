@@ -323,6 +323,22 @@ class TestMainWindowLifecycle : public QObject {
         return window;
     }
 
+    // The window's Debloat window, opened with the minimal preset ticked and its next
+    // confirmation to be accepted: Strip It starts the removal.
+    static QPointer<DebloatWindow> ready_to_strip(MainWindow* window)
+    {
+        window->open_debloat_window();
+        QPointer<DebloatWindow> debloat = window->debloat_window.data();
+        if (!debloat)
+            return debloat;
+        for (const auto& [key, button] : debloat->preset_buttons) {
+            if (key == u"minimal")
+                button->click();
+        }
+        debloat_test::answer_confirmation(debloat, [](QDialog* dialog) { dialog->accept(); });
+        return debloat;
+    }
+
     // Saves the window's settings with another scale, as its Settings page's Save does.
     static void save_scale(MainWindow* window, const QString& mode)
     {
@@ -583,14 +599,8 @@ private slots:
         fakes.commands().on({"powershell"}, powershell.handler());
         QPointer<MainWindow> window = start_shown("{\"language\": \"eng\"}");
         QVERIFY(window);
-        window->open_debloat_window();
-        QPointer<DebloatWindow> debloat = window->debloat_window.data();
+        const QPointer<DebloatWindow> debloat = ready_to_strip(window);
         QVERIFY(debloat);
-        for (const auto& [key, button] : debloat->preset_buttons) {
-            if (key == u"minimal")
-                button->click();
-        }
-        debloat_test::answer_confirmation(debloat, [](QDialog* dialog) { dialog->accept(); });
         // Watched from the press on: while PowerShell is held, the window never goes as long
         // without serving its events as a user would see as a freeze, neither while the
         // removal starts nor while the Save is refused, nor over the span after.
@@ -677,14 +687,8 @@ private slots:
         fakes.commands().on({"powershell"}, powershell.handler());
         QPointer<MainWindow> window = start_shown("{\"language\": \"eng\"}");
         QVERIFY(window);
-        window->open_debloat_window();
-        QPointer<DebloatWindow> debloat = window->debloat_window.data();
+        const QPointer<DebloatWindow> debloat = ready_to_strip(window);
         QVERIFY(debloat);
-        for (const auto& [key, button] : debloat->preset_buttons) {
-            if (key == u"minimal")
-                button->click();
-        }
-        debloat_test::answer_confirmation(debloat, [](QDialog* dialog) { dialog->accept(); });
         debloat->strip->click();
         TRY_VERIFY(powershell.started());
 
