@@ -13,11 +13,12 @@
 #include "widgets/themed_check_indicator.h"
 #include "widgets/zaruza_combo_box.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -338,20 +339,23 @@ private slots:
         constexpr int ROUNDS = 5;
         int delivered = 0;
         int dropped = 0;
-        // After the page's own handling of the list.
-        connect(page._scan_emitter, &GameScanEmitter::finished, this, [&] {
+        // The page's thread waits in an event loop, not in a sleep, so it wakes the moment a
+        // delivery is posted. The list is emitted on the scan's thread: the loop ends from the
+        // page's own thread, in the queued slot that runs after the page's handling.
+        QEventLoop loop;
+        connect(page._scan_emitter, &GameScanEmitter::finished, &loop, [&] {
             if (++delivered > ROUNDS)
-                return;
+                return loop.quit();
             page.scan_games();
-            if (!page._scan_busy)
+            if (!page._scan_busy) {
                 ++dropped;
+                loop.quit();
+            }
         });
-        // Waiting in the event loop, not in a sleep, the page's thread wakes the moment a
-        // delivery is posted.
-        QSignalSpy deliveries(page._scan_emitter, &GameScanEmitter::finished);
+        QTimer::singleShot(test_patience::HANG_MS, &loop, &QEventLoop::quit);  // only a hang gets here
         page.scan_games();
-        while (delivered <= ROUNDS && dropped == 0)
-            QVERIFY(deliveries.wait(test_patience::HANG_MS));
+        loop.exec();
+        QVERIFY2(delivered > ROUNDS || dropped > 0, "the scans stopped coming");
         QVERIFY2(dropped == 0, "a rescan right after a delivery scanned nothing");
         QCOMPARE(scans.load(), ROUNDS + 1);
         QCOMPARE(comboItems(page), (QStringList{"Alpha  \u00B7  Steam", "Beta  \u00B7  GOG"}));
