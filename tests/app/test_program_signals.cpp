@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+#include <sys/prctl.h>
 #include <sys/types.h>
 
 namespace {
@@ -103,7 +104,9 @@ public:
             error = QStringLiteral("Xvfb is not installed (./test.sh installs it)");
             return {};
         }
-        // It picks a free display and tells its number once it is ready.
+        // It picks a free display and tells its number once it is ready; it goes with the
+        // test, also with one that crashes.
+        m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_server.setStandardInputFile(QProcess::nullDevice());
         m_server.setProcessChannelMode(QProcess::SeparateChannels);
         m_server.start(program,
