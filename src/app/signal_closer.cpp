@@ -25,10 +25,7 @@ void SignalCloser::close_for_signal(int signal_number)
         return;
     }
     // A close that waits ends with the window's own close, later.
-    if (m_watched != window) {
-        m_watched = window;
-        connect(window, &MainWindow::closed, this, &SignalCloser::_closed);
-    }
+    connect(window, &MainWindow::closed, this, &SignalCloser::_closed, Qt::UniqueConnection);
     m_closing = true;
     const bool closed = window->close();
     m_closing = false;

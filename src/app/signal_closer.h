@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 #include <cstdio>
 #include <functional>
@@ -31,7 +30,6 @@ private:
 
     std::FILE* m_lines;
     std::function<void()> m_on_closed;
-    QPointer<MainWindow> m_watched;
     bool m_closing = false;  // inside the window's close
     bool m_closed = false;
 };

@@ -470,7 +470,6 @@ void DebloatWindow::_strip_it()
         return;
     }
     _removal_cancel = std::move(ended);
-    _close_after_removal = false;
     _set_removal_running(true);
 }
 
