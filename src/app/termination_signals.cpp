@@ -1,8 +1,11 @@
 #include "app/termination_signals.h"
 
+#include "platform/linux/start_signals.h"
+
 #include <QSocketNotifier>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 
@@ -42,14 +45,14 @@ bool hold_termination_signals()
     if (g_hold.held)
         return true;
     // A signal ignored on entry stays ignored, as Unix programs leave it: started under nohup,
-    // the end of the terminal's session must not close the program. Such a signal is neither
-    // held nor read (held, Linux would keep it pending for the reader).
+    // the end of the terminal's session must not close the program, nor reach what it starts.
+    // Such a signal is neither held nor read (held, Linux would keep it pending for the
+    // reader). Asked first, so that the start state is read before anything changes it.
+    const std::vector<int>& ignored = platform::signalsIgnoredAtStart();
     sigemptyset(&g_hold.taken);
     for (const int signal_number : HANDLED_SIGNALS) {
-        struct sigaction current {};
-        if (::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
-            continue;
-        sigaddset(&g_hold.taken, signal_number);
+        if (std::find(ignored.begin(), ignored.end(), signal_number) == ignored.end())
+            sigaddset(&g_hold.taken, signal_number);
     }
     // Held, a signal waits for the window's thread instead of running its default action.
     if (::pthread_sigmask(SIG_BLOCK, &g_hold.taken, &g_hold.previous_mask) != 0)

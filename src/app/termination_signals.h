@@ -11,8 +11,9 @@ namespace zaruza {
 // Holds SIGTERM, SIGINT and SIGHUP back in the calling thread and in every thread started
 // from it afterwards, so that no thread can take one: each waits, pending, until the GUI
 // thread reads it (TerminationSignals). Call it first in main, before anything starts a
-// thread. A signal the parent process had set to be ignored (nohup) is left ignored. False
-// when the signals could not be held; they then keep their previous effect.
+// thread. A signal the parent process had set to be ignored (nohup) is left ignored, here
+// and in every program this one starts (platform::signalsIgnoredAtStart, read here first).
+// False when the signals could not be held; they then keep their previous effect.
 bool hold_termination_signals();
 
 // Turns SIGTERM, SIGINT and SIGHUP (those not ignored on entry) into a call on the GUI thread,

@@ -2,8 +2,11 @@
 // with a termination signal: the window must close in order and the program exit normally.
 
 #include "../tools/patience.h"
+#include "../tools/signal_sets.h"
+#include "../tools/stand_in_tools.h"
 #include "program_folder.h"
 
+#include "platform/sim/sim_machine.h"
 #include "platform/testing/thread_names.h"
 
 #include <QDir>
@@ -26,25 +29,6 @@ namespace {
 // True once the child's metrics thread runs, i.e. its main window has been built.
 bool window_is_up(qint64 pid) { return zaruza::platform::testing::threadsNamed("ZARUZA-Metrics", long(pid)) > 0; }
 
-// A signal set of /proc/<pid>[/task/<tid>]/status ("SigBlk", "SigIgn"), as bits numbered from
-// signal 1; none when it cannot be read.
-std::optional<quint64> signal_set(const QString& status_path, const QByteArray& field)
-{
-    QFile status(status_path);
-    if (!status.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':')) {
-            bool read = false;
-            const quint64 set = line.mid(field.size() + 1).trimmed().toULongLong(&read, 16);
-            return read ? std::optional(set) : std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
-bool has(quint64 set, int signal_number) { return set & (quint64(1) << (signal_number - 1)); }
-
 // The threads of a process that could take one of the given signals, as "tid (name)". A
 // thread ending while it is read is passed over.
 QStringList threads_taking(qint64 pid, const QList<int>& signal_numbers)
@@ -57,7 +41,7 @@ QStringList threads_taking(qint64 pid, const QList<int>& signal_numbers)
         if (!blocked)
             continue;
         for (const int signal_number : signal_numbers) {
-            if (!has(*blocked, signal_number)) {
+            if (!has_signal(*blocked, signal_number)) {
                 QFile comm(folder + QStringLiteral("/comm"));
                 const QString name =
                     comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : QString();
@@ -138,15 +122,20 @@ class TestProgramSignals : public QObject {
 
     VirtualDisplay m_display;
 
-    // Starts a copy of the program on the given platform ("offscreen" or "xcb") and waits for
-    // its window; `modifier` runs in the child just before the program does.
+    // Starts a copy of the program on the given platform ("offscreen" or "xcb"), on the host or
+    // on the simulated machine at `machine`, and waits for its window; `modifier` runs in the
+    // child just before the program does.
     void start_program(QProcess& process, const QTemporaryDir& dir, const QString& platform,
-                       std::function<void()> modifier = {})
+                       std::function<void()> modifier = {}, const QString& machine = {})
     {
         const QString program = program_folder::prepare(dir);
         QVERIFY(!program.isEmpty());
         QProcessEnvironment env = program_folder::environment(dir);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (!machine.isEmpty())
+            env.insert(QStringLiteral("ZARUZA_SIM_ROOT"), machine);
+        else
+            env.remove(QStringLiteral("ZARUZA_SIM_ROOT"));
         if (platform == u"xcb") {
             QString error;
             const QString display = m_display.name(error);
@@ -246,29 +235,62 @@ private slots:
         verify_closed_in_order(process, names);
     }
 
-    // Started with SIGHUP ignored, as nohup starts it, the program leaves it ignored: the end
-    // of the terminal's session does not close it, and SIGTERM still closes it in order.
+    // Started with SIGHUP ignored, as nohup starts it, the program leaves it ignored, and so do
+    // the programs it starts (its health check's PowerShell, on a simulated machine): the end
+    // of the terminal's session closes neither, and SIGTERM still closes the program in order.
+    // Started with SIGHUP at its default, both take it.
+    void a_signal_ignored_at_start_stays_ignored_data()
+    {
+        QTest::addColumn<bool>("ignored_at_start");
+        QTest::newRow("SIGHUP ignored at start") << true;
+        QTest::newRow("SIGHUP at its default") << false;
+    }
+
     void a_signal_ignored_at_start_stays_ignored()
     {
+        QFETCH(bool, ignored_at_start);
         QTemporaryDir dir;
+        const auto root = zaruza::platform::SimMachine::initialise(dir.filePath("machine").toStdString());
+        QVERIFY(root.ok());
+        const QString tools = QString::fromStdString(zaruza::platform::SimMachine(*root).binFolder());
+        QVERIFY(installStandInTools(tools, {"powershell.exe"}));
+        QVERIFY(setStandInBehaviour(tools, "powershell.exe", "note_signals=1\n"));
+
         QProcess process;
-        start_program(process, dir, QStringLiteral("offscreen"), [] { ::signal(SIGHUP, SIG_IGN); });
+        start_program(
+            process, dir, QStringLiteral("offscreen"),
+            [ignored_at_start] { ::signal(SIGHUP, ignored_at_start ? SIG_IGN : SIG_DFL); },
+            QString::fromStdString(*root));
         if (QTest::currentTestFailed())
             return;
         const qint64 pid = process.processId();
         const auto ignored = signal_set(QStringLiteral("/proc/%1/status").arg(pid), "SigIgn");
         QVERIFY(ignored);
-        QVERIFY2(has(*ignored, SIGHUP), "SIGHUP is no longer ignored");
-        const QStringList taking = threads_taking(pid, {SIGTERM, SIGINT});
+        QCOMPARE(has_signal(*ignored, SIGHUP), ignored_at_start);
+        const QList<int> taken = ignored_at_start ? QList<int>{SIGTERM, SIGINT} : QList<int>{SIGTERM, SIGINT, SIGHUP};
+        const QStringList taking = threads_taking(pid, taken);
         QVERIFY2(
             taking.isEmpty(),
             qPrintable(QStringLiteral("these threads take termination signals: ") + taking.join(QStringLiteral(", "))));
 
-        // Were SIGHUP held, the window's thread would read it first: the kernel hands over the
-        // lower number first when both wait.
+        // What the health check starts: SIGHUP as the program was given it, the other two at
+        // their default, and none of them held back.
+        TRY_VERIFY(standInSignalSet(tools, "powershell.exe", "SigBlk").has_value());
+        const auto child_ignored = standInSignalSet(tools, "powershell.exe", "SigIgn");
+        const auto child_blocked = standInSignalSet(tools, "powershell.exe", "SigBlk");
+        QVERIFY(child_ignored && child_blocked);
+        QCOMPARE(has_signal(*child_ignored, SIGHUP), ignored_at_start);
+        for (const int signal_number : {SIGTERM, SIGINT}) {
+            QVERIFY(!has_signal(*child_ignored, signal_number));
+            QVERIFY(!has_signal(*child_blocked, signal_number));
+        }
+        QVERIFY(!has_signal(*child_blocked, SIGHUP));
+
+        // Were SIGHUP held while ignored, the window's thread would read it first: the kernel
+        // hands over the lower number first when both wait.
         QCOMPARE(::kill(pid_t(pid), SIGHUP), 0);
         QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
-        verify_closed_in_order(process, {QStringLiteral("SIGTERM")});
+        verify_closed_in_order(process, {ignored_at_start ? QStringLiteral("SIGTERM") : QStringLiteral("SIGHUP")});
     }
 };
 

@@ -67,18 +67,6 @@ QPushButton* preset(const DebloatWindow& w, const QString& key)
 
 QString text(const char* key) { return TEXTS().at("eng")[key]; }
 
-// How many live processes run the program at `exe` (a zombie runs nothing).
-int processes_running(const QString& exe)
-{
-    const QString wanted = QFileInfo(exe).canonicalFilePath();
-    int n = 0;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == wanted)
-            ++n;
-    }
-    return n;
-}
-
 }  // namespace
 
 class TestDebloatRemoval : public QObject {
@@ -274,8 +262,13 @@ private slots:
         DebloatWindow& w = open_window();
         QTest::mouseClick(preset(w, "recommended"), Qt::LeftButton);
         QTest::mouseClick(row(w, "paint")->label, Qt::LeftButton);
+        // Whatever the outcome, the window never freezes while the removal starts, runs or
+        // reports.
+        EventLoopStallWatch watch;
         strip_and_continue();
         TRY_VERIFY(!w.removal_running());
+        QVERIFY2(watch.longest_ms() < test_patience::FREEZE_MS,
+                 qPrintable(QStringLiteral("%1 ms without serving a timer").arg(watch.longest_ms())));
         const QString expected = status.contains(' ') ? status : text(status.toUtf8().constData());
         if (status.endsWith(": ")) {
             QVERIFY2(w.count->text().startsWith(expected), qPrintable(w.count->text()));
@@ -389,14 +382,16 @@ private slots:
     void ending_the_run_ends_powershell_at_once()
     {
         ScopedPlatform scope(machine);
-        // It would sleep for the whole ceiling, and a child of its own holds its output open.
+        // It would sleep on past every wait of this test, and so would a child of its own that
+        // holds its output open.
         QVERIFY(setStandInBehaviour(
-            bin, "powershell", QStringLiteral("sleep_ms=%1\ngrandchild_ms=%1\n").arg(test_patience::HANG_MS).toUtf8()));
+            bin, "powershell",
+            QStringLiteral("sleep_ms=%1\ngrandchild_ms=%1\n").arg(2 * test_patience::HANG_MS).toUtf8()));
         DebloatWindow& w = open_window();
         QSignalSpy ended(&w, &DebloatWindow::removal_ended);
         QTest::mouseClick(preset(w, "minimal"), Qt::LeftButton);
         strip_and_continue();
-        TRY_COMPARE(readStandInCalls(bin).size(), 1);  // PowerShell has started
+        TRY_COMPARE(standInProcesses(bin), 2);  // PowerShell and its child run
         QVERIFY(w.removal_running());
 
         QElapsedTimer clock;
@@ -404,10 +399,11 @@ private slots:
         w.end_removal();
         QVERIFY(!w.removal_running());
         TRY_COMPARE(zaruza::platform::testing::threadsNamed("ZARUZA-Debloat"), 0);
+        TRY_COMPARE(standInProcesses(bin), 0);
         // The runner looks at the request every 50 ms, then kills the whole process group.
         QVERIFY2(clock.elapsed() < 50 + test_patience::MARGIN_MS,
-                 qPrintable(QStringLiteral("the run ended %1 ms after the request").arg(clock.elapsed())));
-        TRY_COMPARE(processes_running(bin + "/powershell"), 0);
+                 qPrintable(QStringLiteral("the run and its processes ended %1 ms after the request")
+                                .arg(clock.elapsed())));
         QVERIFY(timers_due_within(0));  // anything the run still handed back has been served
         QCOMPARE(ended.size(), 0);
         QCOMPARE(w.count->text(), fill(text("selected_apps"), {{"count", "6"}}));

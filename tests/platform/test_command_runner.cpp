@@ -12,8 +12,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <cerrno>
@@ -30,6 +33,8 @@ constexpr std::chrono::milliseconds RUN_LIMIT = test_patience::HANG;
 // A tool that hangs sleeps twice the ceiling of a run that is ended (at its deadline, on
 // request, at the output cap): however slow the machine, the two stay apart.
 const QByteArray HANG_SLEEP = "sleep_ms=" + QByteArray::number(2 * test_patience::HANG_MS) + "\n";
+// A child of the tool's own that lives as long, holding the tool's output open.
+const QByteArray HANGING_CHILD = "grandchild_ms=" + QByteArray::number(2 * test_patience::HANG_MS) + "\n";
 
 }  // namespace
 
@@ -46,6 +51,20 @@ class TestCommandRunner : public QObject {
         return PosixCommandRunner(o);
     }
     void writeToolFile(const QString& name, const QByteArray& bytes) { QVERIFY(writeStandInFile(bin(), name, bytes)); }
+
+    // A run that was ended takes its whole process group along: once it has returned, no
+    // process of the tool's is left, the children it started included. They are killed
+    // before the run returns, so they are gone within the margin; only one left behind
+    // lives on to the ceiling, as the tool's children outlive it.
+    void verifyNothingLeftRunning()
+    {
+        QElapsedTimer since;
+        since.start();
+        const bool none = wait_until([this] { return standInProcesses(bin()) == 0; });
+        QVERIFY2(none, qPrintable(QStringLiteral("%1 process(es) of the tool still run").arg(standInProcesses(bin()))));
+        QVERIFY2(since.elapsed() < test_patience::MARGIN_MS,
+                 qPrintable(QStringLiteral("the tool's processes ran on for %1 ms").arg(since.elapsed())));
+    }
 
 private slots:
     void initTestCase()
@@ -124,8 +143,8 @@ private slots:
         QTest::addColumn<QByteArray>("behaviour");
         QTest::newRow("sleeping tool") << HANG_SLEEP;
         QTest::newRow("tool ignoring SIGTERM") << HANG_SLEEP + "ignore_term=1\n";
-        QTest::newRow("grandchild holds the pipes")
-            << "grandchild_ms=" + QByteArray::number(2 * test_patience::HANG_MS) + "\n";
+        QTest::newRow("tool with a child of its own") << HANG_SLEEP + HANGING_CHILD;
+        QTest::newRow("grandchild holds the pipes") << HANGING_CHILD;
     }
     void hangIsCutAtTheTimeout()
     {
@@ -146,6 +165,7 @@ private slots:
         QVERIFY(!run.error().message.empty());
         QCOMPARE(::waitpid(-1, nullptr, WNOHANG), -1);  // the ended tool was reaped
         QCOMPARE(errno, ECHILD);
+        verifyNothingLeftRunning();
     }
 
     // A run is reported as timed out only once its deadline has passed. Each round is measured
@@ -173,18 +193,18 @@ private slots:
 
     void cancelEndsTheRun()
     {
-        writeToolFile("powershell.behaviour", HANG_SLEEP);
+        writeToolFile("powershell.behaviour", HANG_SLEEP + HANGING_CHILD);
         auto r = runner();
         auto flag = std::make_shared<std::atomic<bool>>(false);
         CommandSpec spec{"powershell", {"-NoProfile", "-Command", "x"}, std::nullopt};
         spec.cancel = flag;
-        // Cancels once the tool has started (it notes its call first, in one write to a file
-        // it creates just before), or at the hang ceiling.
+        // Cancels once the tool and the child it starts both run, or at the hang ceiling.
         std::chrono::steady_clock::time_point requested;
-        std::thread canceller([flag, folder = bin(), &requested] {
+        std::atomic<bool> bothRan{false};
+        std::thread canceller([flag, folder = bin(), &requested, &bothRan] {
             QElapsedTimer started;
             started.start();
-            while (readStandInCalls(folder).isEmpty() && started.elapsed() < test_patience::HANG_MS)
+            while (!(bothRan = standInProcesses(folder) == 2) && started.elapsed() < test_patience::HANG_MS)
                 std::this_thread::sleep_for(5ms);
             requested = std::chrono::steady_clock::now();
             flag->store(true);
@@ -193,12 +213,53 @@ private slots:
         const auto returned = std::chrono::steady_clock::now();
         canceller.join();
         QCOMPARE(run.kind(), ErrorKind::TimedOut);
+        QVERIFY2(bothRan, "the tool and its child were not seen running");
         QCOMPARE(readStandInCalls(bin()).size(), 1);  // cancelled while it ran
         // The runner looks at the flag every 50 ms: it ends the run within that step, not when
         // the tool ends.
         const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(returned - requested);
         QVERIFY2(late < 50ms + test_patience::MARGIN,
                  qPrintable(QStringLiteral("the run ended %1 ms after the request").arg(late.count())));
+        verifyNothingLeftRunning();
+    }
+
+    // What a child starts with: no signal held back, and each signal at its default but one
+    // this process was started with ignored (nohup's SIGHUP), which stays ignored. A signal
+    // ignored only since (as Qt ignores SIGPIPE) is given back at its default.
+    void childSignals_data()
+    {
+        QTest::addColumn<bool>("hangUpIgnoredAtStart");
+        QTest::newRow("SIGHUP ignored at start") << true;
+        QTest::newRow("SIGHUP ignored since") << false;
+    }
+    void childSignals()
+    {
+        QFETCH(bool, hangUpIgnoredAtStart);
+        writeToolFile("powershell.behaviour", "note_signals=1\n");
+        PosixCommandRunner::Options o;
+        o.searchPath = {bin().toStdString()};
+        o.keptIgnored = hangUpIgnoredAtStart ? std::vector<int>{SIGHUP} : std::vector<int>{};
+        const Result<CommandRun> run = [&o] {
+            const SignalsIgnored ignored{SIGHUP, SIGPIPE, SIGUSR1};
+            // Held back in the calling thread, as the program holds its termination signals.
+            sigset_t held, previous;
+            sigemptyset(&held);
+            for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+                sigaddset(&held, signalNumber);
+            ::pthread_sigmask(SIG_BLOCK, &held, &previous);
+            auto result = PosixCommandRunner(o).run({"powershell", {"-Command", "x"}, RUN_LIMIT});
+            ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+            return result;
+        }();
+        QVERIFY(run.ok());
+        const auto ignored = standInSignalSet(bin(), "powershell", "SigIgn");
+        const auto blocked = standInSignalSet(bin(), "powershell", "SigBlk");
+        QVERIFY(ignored && blocked);
+        QCOMPARE(has_signal(*ignored, SIGHUP), hangUpIgnoredAtStart);
+        for (const int signalNumber : {SIGPIPE, SIGUSR1, SIGTERM, SIGINT})
+            QVERIFY2(!has_signal(*ignored, signalNumber), qPrintable(QString::number(signalNumber)));
+        for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+            QVERIFY2(!has_signal(*blocked, signalNumber), qPrintable(QString::number(signalNumber)));
     }
 
     void notStarted()
@@ -257,7 +318,7 @@ private slots:
     {
         QFETCH(QByteArray, stream);
         QFETCH(qulonglong, cap);
-        QVERIFY(setStandInBehaviour(bin(), "powershell", "endless=" + stream + "\n"));
+        QVERIFY(setStandInBehaviour(bin(), "powershell", "endless=" + stream + "\n" + HANGING_CHILD));
         // Reading up to the cap takes as long as the machine needs to pass that many bytes, which
         // on a busy sanitizer build is many seconds: a deadline far past it, and a bound between
         // the two, tell a run ended at the cap from one that read on until its deadline.
@@ -280,6 +341,7 @@ private slots:
         // A sanitizer keeps shadow memory beside every byte.
         const long bound = test_patience::SANITIZER_BUILD ? 8 * 64 * 1024 : 64 * 1024;
         QVERIFY(after.ru_maxrss - before.ru_maxrss < bound);  // kilobytes
+        verifyNothingLeftRunning();
     }
 
     void searchPathNeverMeansTheCurrentFolder()

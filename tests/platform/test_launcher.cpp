@@ -3,7 +3,9 @@
 // never taken from the current folder, and a simulated machine starts only its own programs.
 
 #include "../tools/patience.h"
+#include "../tools/signal_sets.h"
 
+#include "platform/linux/detached_child.h"
 #include "platform/linux/posix_launcher.h"
 
 #include <QCoreApplication>
@@ -13,8 +15,11 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <memory>
 
 #include <csignal>
+#include <pthread.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zaruza::platform;
@@ -118,6 +123,49 @@ private slots:
         QCOMPARE(stateOf(*pid, 6).toUInt(), *pid);  // a session (and process group) of its own
         QCOMPARE(QFileInfo(QString("/proc/%1/exe").arg(*pid)).canonicalFilePath(), QFileInfo(exe).canonicalFilePath());
         end(*pid);
+    }
+
+    // A program started detached gets every signal at its default and none held back, but a
+    // signal this process was started with ignored (nohup's SIGHUP), which stays ignored.
+    void signalsOfAStartedProgram_data()
+    {
+        QTest::addColumn<bool>("hangUpIgnoredAtStart");
+        QTest::newRow("SIGHUP ignored at start") << true;
+        QTest::newRow("SIGHUP ignored since") << false;
+    }
+    void signalsOfAStartedProgram()
+    {
+        QFETCH(bool, hangUpIgnoredAtStart);
+        SpawnRequest request;
+        request.hostProgram = placeApp("signals/app.exe").toStdString();
+        request.keptIgnored = hangUpIgnoredAtStart ? std::vector<int>{SIGHUP} : std::vector<int>{};
+        const auto pid = [&request] {
+            const SignalsIgnored ignored{SIGHUP, SIGUSR1};
+            sigset_t held, previous;
+            sigemptyset(&held);
+            sigaddset(&held, SIGTERM);
+            ::pthread_sigmask(SIG_BLOCK, &held, &previous);
+            auto started = spawnChild(request);
+            ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+            return started;
+        }();
+        QVERIFY2(pid.ok(), pid.ok() ? "" : pid.error().message.c_str());
+        // Ended and reaped however the test leaves: it is this test's own child.
+        const std::unique_ptr<const pid_t, void (*)(const pid_t*)> reaper(&*pid, [](const pid_t* child) {
+            ::kill(*child, SIGKILL);
+            int exitStatus = 0;
+            ::waitpid(*child, &exitStatus, 0);
+        });
+        // Read once it runs its own program, not while it is still this one's copy.
+        const QString exe = QFileInfo(QString::fromStdString(request.hostProgram)).canonicalFilePath();
+        TRY_COMPARE(QFileInfo(QString("/proc/%1/exe").arg(*pid)).canonicalFilePath(), exe);
+        const QString status = QString("/proc/%1/status").arg(*pid);
+        const auto ignored = signal_set(status, "SigIgn");
+        const auto blocked = signal_set(status, "SigBlk");
+        QVERIFY(ignored && blocked);
+        QCOMPARE(has_signal(*ignored, SIGHUP), hangUpIgnoredAtStart);
+        QVERIFY(!has_signal(*ignored, SIGUSR1));
+        QVERIFY(!has_signal(*blocked, SIGTERM));
     }
 
     void bareNameFromTheSearchFoldersOnly()

@@ -12,7 +12,9 @@
 //                        endless=out|err (write to that stream without end),
 //                        sleep_if=ARG (sleep_ms only for a call with an argument equal
 //                        to ARG, letters in any case), sleep_after_change=1 (the sleep comes
-//                        after the tool changed its state, before it answers)
+//                        after the tool changed its state, before it answers),
+//                        note_signals=1 (write the "SigBlk" and "SigIgn" lines of its own
+//                        /proc status, as it started, to <tool>.signals)
 //   <tool>.stdout/.stderr optional exact bytes written instead of the tool's own output
 //   powercfg.state       the active power scheme GUID; "unreadable" makes /getactivescheme fail
 //   powercfg behaviour   scheme_min=unchanged (a machine without the High performance plan that
@@ -299,6 +301,17 @@ int main(int argc, char** argv)
 
     recordCall(argc, argv);
     auto b = behaviour();
+    if (b.count("note_signals") && b["note_signals"] == "1") {
+        std::string status, lines;
+        readFile("/proc/self/status", status);
+        std::istringstream in(status);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigIgn:", 0) == 0)
+                lines += line + "\n";
+        }
+        writeFile(path(g_tool + ".signals"), lines);
+    }
     if (b.count("ignore_term") && b["ignore_term"] == "1")
         ::signal(SIGTERM, SIG_IGN);
     if (b.count("grandchild_ms")) {

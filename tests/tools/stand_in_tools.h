@@ -10,13 +10,18 @@
 //   ... run ...
 //   readStandInCalls(dir.path())  ->  {{"netsh", "interface", "tcp", ...}, ...}
 
+#include "signal_sets.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 inline const QStringList& standInToolNames()
 {
@@ -51,7 +56,7 @@ inline bool writeStandInFile(const QString& folder, const QString& name, const Q
 // "key=value" lines: exit=N, sleep_ms=N, sleep_if=ARG (sleep only when an argument is ARG),
 // sleep_after_change=1 (sleep after the change, before the answer),
 // ignore_term=1, denied=1, elevation=1, grandchild_ms=N, scheme_min=unchanged/missing/unreadable
-// (powercfg).
+// (powercfg), note_signals=1 (its signal state, read back with standInSignals).
 inline bool setStandInBehaviour(const QString& folder, const QString& tool, const QByteArray& lines)
 {
     return writeStandInFile(folder, tool + ".behaviour", lines);
@@ -73,6 +78,29 @@ inline void resetStandIns(const QString& folder)
     for (const QString& n : QDir(folder).entryList(QDir::Files))
         if (!standInToolNames().contains(n))
             QFile::remove(folder + "/" + n);
+}
+
+// The "SigBlk" or "SigIgn" set the tool started with (note_signals=1), as bits numbered from
+// signal 1; none until it has written them.
+inline std::optional<quint64> standInSignalSet(const QString& folder, const QString& tool, const QByteArray& field)
+{
+    QFile f(folder + "/" + tool + ".signals");
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return signal_set_in(f.readAll(), field);
+}
+
+// How many live processes run a stand-in of `folder`, its own children included (a zombie
+// runs nothing: Linux no longer names its executable).
+inline int standInProcesses(const QString& folder)
+{
+    const QString prefix = QFileInfo(folder).canonicalFilePath() + "/";
+    int n = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().startsWith(prefix))
+            ++n;
+    }
+    return n;
 }
 
 // Every call so far, each as its exact arguments with the tool name first.

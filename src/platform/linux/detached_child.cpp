@@ -47,8 +47,9 @@ Result<pid_t> spawnChild(const SpawnRequest& request)
     sigfillset(&all);
     sigdelset(&all, SIGKILL);
     sigdelset(&all, SIGSTOP);
+    const sigset_t defaults = childSignalDefaults(all, request.keptIgnored);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
 
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, request.hostProgram.c_str(), &actions, &attr, argv.data(), environ);

@@ -2,6 +2,7 @@
 
 // Starting a child that the program does not wait for, without leaving a zombie behind.
 
+#include "platform/linux/start_signals.h"
 #include "platform/result.h"
 
 #include <string>
@@ -16,10 +17,14 @@ struct SpawnRequest {
     std::string hostWorkingDirectory;  // empty: the program's current folder
     bool newSession = false;
     bool quiet = false;  // standard output and error to the null device
+    // Signals the program inherits as this process has them; every other one starts at its
+    // default. A signal this process was started with ignored stays ignored.
+    std::vector<int> keptIgnored = signalsIgnoredAtStart();
 };
 
 // Starts the program (standard input from the null device, no other descriptor inherited,
-// default signal handling) and returns its pid; exec failures come back as errors.
+// signals at their default but those kept ignored) and returns its pid; exec failures come
+// back as errors.
 Result<pid_t> spawnChild(const SpawnRequest& request);
 
 // Collects the child's exit status on a background thread once it ends.

@@ -122,6 +122,7 @@ Result<CommandRun> PosixCommandRunner::run(const CommandSpec& spec)
     sigemptyset(&defaults);
     for (int sig : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD, SIGUSR1, SIGUSR2})
         sigaddset(&defaults, sig);
+    defaults = childSignalDefaults(defaults, m_options.keptIgnored);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setpgroup(&attr, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/commands.h"
+#include "platform/linux/start_signals.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ public:
         std::vector<std::string> extraEnvironment;
         // Refuse every run as access denied (host mode: the Windows tools are not run).
         bool refuseAll = false;
+        // Signals a child inherits as this process has them, rather than at their default: a
+        // signal this process was started with ignored stays ignored in what it starts.
+        std::vector<int> keptIgnored = signalsIgnoredAtStart();
     };
 
     explicit PosixCommandRunner(Options options);
