@@ -65,6 +65,12 @@ bool self_test_requested() { return QCoreApplication::arguments().contains(QStri
 
 double monotonic_seconds() { return zaruza::monotonic_seconds(*platform::current()); }
 
+// One action of the user can reach the window as two requests to close: a double click on the
+// close button, a terminal's hang-up that the shell passes on as well, a logout's SIGTERM with
+// its SIGHUP. Those that come this soon after the request that was held are that same request;
+// only a later one, made once the window has said that it waits, cuts a Debloat removal.
+constexpr double SAME_CLOSE_REQUEST_S = 1.0;
+
 // Runs one shutdown step; a failure is reported and the sequence goes on, so one failing
 // restore never leaves the others undone or the window unclosable.
 template <class F>
@@ -458,12 +464,19 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // A package removal cut half-way may leave the package half-removed. The first request to
     // close waits for it, with the window open and the Debloat window saying so, and the
-    // window closes by itself once the removal has reported; a second request ends it.
+    // window closes by itself once the removal has reported; a second, later request ends it.
     if (debloat_window && debloat_window->removal_running()) {
         if (!m_close_waits_for_removal) {
             m_close_waits_for_removal = true;
             debloat_window->close_after_removal();
             open_debloat_window();
+            // From the moment the window says so: a request that arrived meanwhile is read
+            // only now.
+            m_close_held_at = monotonic_seconds();
+            event->ignore();
+            return;
+        }
+        if (monotonic_seconds() - m_close_held_at < SAME_CLOSE_REQUEST_S) {
             event->ignore();
             return;
         }

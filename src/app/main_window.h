@@ -177,6 +177,7 @@ private:
     // Adapters for pages that do not offer the page contract themselves yet.
     QList<ThemedPage*> m_pages;
     bool m_close_waits_for_removal = false;
+    double m_close_held_at = 0.0;  // monotonic seconds, when the close began to wait
 };
 
 // The application's current main window (the newest one), or nullptr.

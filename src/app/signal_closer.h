@@ -15,8 +15,10 @@ class MainWindow;
 //
 // A window whose close waits for work that must not be cut (a Debloat removal) stays open and
 // says why; it closes by itself once the work has ended, and the program then ends as well. A
-// second signal meanwhile asks again, and that request cuts the work. Once the window has
-// closed, further signals change nothing.
+// signal meanwhile asks again: one within a second of the held request is taken as that same
+// request (a terminal's hang-up can come twice, a logout sends SIGTERM with SIGHUP), and the
+// window says again that it waits; a later one cuts the work. Once the window has closed,
+// further signals change nothing.
 class SignalCloser : public QObject {
     Q_OBJECT
 

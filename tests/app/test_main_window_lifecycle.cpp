@@ -56,6 +56,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 
 using namespace zaruza;
@@ -116,7 +117,14 @@ QMap<QString, QString> text_fonts(QWidget* window)
 // on the removal's thread: letting go on destruction frees a run that a failed test left held.
 class HeldPowerShell {
 public:
-    HeldPowerShell() : m_state(std::make_shared<State>()) {}
+    // What it answers once let go: a clean exit, an error of its own, or a failure of the run
+    // itself (thrown).
+    enum class Answer { Completes, Fails, Throws };
+
+    explicit HeldPowerShell(Answer answer = Answer::Completes) : m_state(std::make_shared<State>())
+    {
+        m_state->answer = answer;
+    }
     ~HeldPowerShell() { release(); }
     HeldPowerShell(const HeldPowerShell&) = delete;
     HeldPowerShell& operator=(const HeldPowerShell&) = delete;
@@ -139,6 +147,15 @@ public:
                 state->ended = true;
                 return platform::Result<platform::CommandRun>(
                     platform::Error::timedOut("powershell was cancelled and ended"));
+            }
+            switch (state->answer) {
+            case Answer::Fails:
+                return platform::Result<platform::CommandRun>(
+                    platform::CommandRun{1, "", "Get-AppxPackage : The service cannot be started.\r\n"});
+            case Answer::Throws:
+                throw std::runtime_error("the run broke down");
+            case Answer::Completes:
+                break;
             }
             return platform::Result<platform::CommandRun>(FakeCommandRunner::output(""));
         };
@@ -175,6 +192,7 @@ private:
         bool released = false;
         bool answered = false;
         bool ended = false;
+        Answer answer = Answer::Completes;
     };
     std::shared_ptr<State> m_state;
 };
@@ -194,6 +212,8 @@ QList<QImage> page_images(MainWindow* window)
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(HeldPowerShell::Answer)
 
 // The power plan a seeded gaming session switched away from; its restore sets it again.
 const std::string kGamingPlan = "a1b2c3d4-0000-4000-8000-00000000beef";
@@ -649,37 +669,55 @@ private slots:
     }
 
     // A close while a removal runs, by the close button or a termination signal, waits for the
-    // removal on screen and ends the program once it has reported. A second request meanwhile
-    // ends PowerShell and closes at once.
+    // removal on screen and ends the program once it has reported. One action of the user can
+    // arrive as several requests (a double click, a terminal's hang-up passed on by its shell,
+    // a logout's SIGTERM with SIGHUP): those within a second of the held one are that same
+    // request. A request a second or more later ends PowerShell and closes at once.
     void a_close_during_a_removal_waits_for_it_data()
     {
-        QTest::addColumn<QString>("first");  // "button", "SIGTERM" or "SIGINT"
-        QTest::addColumn<QString>("then");  // the same, or "removal ends"
+        // Each request is "button", "double click", "SIGTERM", "SIGINT" or "SIGHUP", with "+S"
+        // when it comes S seconds after the close began to wait.
+        QTest::addColumn<QStringList>("first");  // one action: the held request and its repeats
+        QTest::addColumn<QString>("then");  // a later request, or "removal ends"
         QTest::addColumn<QStringList>("lines");  // what the program says on its standard error
 
         const QString received = QStringLiteral("ZARUZA: %1 received, closing the window");
         const QString waits = QStringLiteral(
             "ZARUZA: the window closes once the Debloat removal has ended; another signal ends the removal now");
         const QString closed = QStringLiteral("ZARUZA: the window is closed");
-        QTest::newRow("button, then the removal ends") << "button"
-                                                       << "removal ends" << QStringList{};
-        QTest::newRow("button twice") << "button"
-                                      << "button" << QStringList{};
-        QTest::newRow("button, then SIGTERM") << "button"
-                                              << "SIGTERM" << QStringList{received.arg("SIGTERM"), closed};
+        QTest::newRow("button, then the removal ends") << QStringList{"button"} << "removal ends" << QStringList{};
+        QTest::newRow("button, then again") << QStringList{"button"} << "button+1" << QStringList{};
+        QTest::newRow("button, then SIGTERM")
+            << QStringList{"button"} << "SIGTERM+1" << QStringList{received.arg("SIGTERM"), closed};
         QTest::newRow("SIGTERM, then the removal ends")
-            << "SIGTERM"
-            << "removal ends" << QStringList{received.arg("SIGTERM"), waits, closed};
+            << QStringList{"SIGTERM"} << "removal ends" << QStringList{received.arg("SIGTERM"), waits, closed};
         QTest::newRow("SIGTERM, then SIGINT")
-            << "SIGTERM"
-            << "SIGINT" << QStringList{received.arg("SIGTERM"), waits, received.arg("SIGINT"), closed};
-        QTest::newRow("SIGHUP, then the button") << "SIGHUP"
-                                                 << "button" << QStringList{received.arg("SIGHUP"), waits, closed};
+            << QStringList{"SIGTERM"} << "SIGINT+1"
+            << QStringList{received.arg("SIGTERM"), waits, received.arg("SIGINT"), closed};
+        QTest::newRow("SIGHUP, then the button")
+            << QStringList{"SIGHUP"} << "button+1" << QStringList{received.arg("SIGHUP"), waits, closed};
+        QTest::newRow("a double click, then the removal ends")
+            << QStringList{"double click"} << "removal ends" << QStringList{};
+        QTest::newRow("a double click, then the button") << QStringList{"double click"} << "button+1.5"
+                                                         << QStringList{};
+        QTest::newRow("SIGTERM with SIGHUP, then the removal ends")
+            << QStringList{"SIGTERM", "SIGHUP"} << "removal ends"
+            << QStringList{received.arg("SIGTERM"), waits, received.arg("SIGHUP"), waits, closed};
+        QTest::newRow("SIGHUP twice, read apart, then SIGTERM")
+            << QStringList{"SIGHUP", "SIGHUP+0.5"} << "SIGTERM+3"
+            << QStringList{received.arg("SIGHUP"), waits, received.arg("SIGHUP"), waits, received.arg("SIGTERM"),
+                           closed};
+        QTest::newRow("button, SIGTERM within the second, then the removal ends")
+            << QStringList{"button", "SIGTERM+0.9"} << "removal ends"
+            << QStringList{received.arg("SIGTERM"), waits, closed};
+        QTest::newRow("SIGINT with the button, then SIGINT")
+            << QStringList{"SIGINT", "button"} << "SIGINT+1"
+            << QStringList{received.arg("SIGINT"), waits, received.arg("SIGINT"), closed};
     }
 
     void a_close_during_a_removal_waits_for_it()
     {
-        QFETCH(QString, first);
+        QFETCH(QStringList, first);
         QFETCH(QString, then);
         QFETCH(QStringList, lines);
 
@@ -697,9 +735,20 @@ private slots:
         bool program_ended = false;
         SignalCloser closer(said.get(), [&program_ended] { program_ended = true; });
         const std::map<QString, int> signal_numbers{{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
-        const auto request_close = [&](const QString& how) {
+        QSignalSpy clicks(window->controls->close_btn, &QAbstractButton::clicked);
+        // Seconds since the close began to wait, on the platform's clock.
+        double now = 0.0;
+        const auto request_close = [&](const QString& request) {
+            const QString how = request.section(u'+', 0, 0);
+            const double at = request.contains(u'+') ? request.section(u'+', 1).toDouble() : now;
+            fakes.clock().advance(at - now);
+            now = at;
             if (how == u"button")
                 window->controls->close_btn->click();
+            else if (how == u"double click")  // as the window system hands one over
+                QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
+                                   window->controls->close_btn->mapTo(window.data(),
+                                                                      window->controls->close_btn->rect().center()));
             else
                 closer.close_for_signal(signal_numbers.at(how));
         };
@@ -708,7 +757,10 @@ private slots:
         // Held back: nothing of the shutdown has run, and the Debloat window says why, also
         // after a switch of language.
         debloat->hide();
-        request_close(first);
+        for (const QString& request : first)
+            request_close(request);
+        if (first.contains(QStringLiteral("double click")))
+            QCOMPARE(clicks.size(), 2);  // the one action asked twice
         QVERIFY(window->isVisible());
         QVERIFY(!window->system_health_monitor->is_stopped());
         QVERIFY(debloat->isVisible());
@@ -720,14 +772,18 @@ private slots:
         QVERIFY(debloat->removal_running());
 
         if (then == u"removal ends") {
-            // The outcome is shown, and the close finishes by itself.
+            // The outcome is shown, without a freeze, and the close finishes by itself.
+            EventLoopStallWatch watch;
             powershell.release();
+            TRY_COMPARE(debloat->count->text(), eng[QStringLiteral("debloat_completed")]);
+            QVERIFY2(watch.longest_ms() < test_patience::FREEZE_MS,
+                     qPrintable(QStringLiteral("%1 ms without serving a timer").arg(watch.longest_ms())));
             TRY_VERIFY(!window->isVisible());
             QVERIFY(!powershell.ended());
             QCOMPARE(debloat->count->text(), eng[QStringLiteral("debloat_completed")]);
             QVERIFY(debloat->_selected_keys.isEmpty());
         } else {
-            // The second request ends PowerShell and closes at once. The removal reports
+            // The later request ends PowerShell and closes at once. The removal reports
             // nothing: it is not taken as completed and nothing is unticked.
             request_close(then);
             QVERIFY(!window->isVisible());
@@ -747,6 +803,65 @@ private slots:
         while (std::fgets(line, sizeof line, said.get()))
             told << QString::fromUtf8(line).chopped(1);
         QCOMPARE(told, lines);
+    }
+
+    // A removal that reports with no close waiting leaves the program as it was: the window
+    // stays open with its monitors running, and the outcome is shown without a freeze, in the
+    // Debloat window or at its next opening.
+    void a_removal_that_ends_leaves_the_program_open_data()
+    {
+        QTest::addColumn<HeldPowerShell::Answer>("answer");
+        QTest::addColumn<bool>("debloat_shown");
+        QTest::addColumn<QString>("outcome");
+        const QString failed = fill(TEXTS().at(QStringLiteral("eng"))[QStringLiteral("debloat_failed")],
+                                    {{"error", "Get-AppxPackage : The service cannot be started."}});
+        const QString broke =
+            fill(TEXTS().at(QStringLiteral("eng"))[QStringLiteral("debloat_failed")], {{"error", "the run broke down"}});
+        const QString completed = TEXTS().at(QStringLiteral("eng"))[QStringLiteral("debloat_completed")];
+        QTest::newRow("completed") << HeldPowerShell::Answer::Completes << true << completed;
+        QTest::newRow("failed") << HeldPowerShell::Answer::Fails << true << failed;
+        QTest::newRow("the run broke down") << HeldPowerShell::Answer::Throws << true << broke;
+        QTest::newRow("completed, Debloat window closed") << HeldPowerShell::Answer::Completes << false << completed;
+    }
+
+    void a_removal_that_ends_leaves_the_program_open()
+    {
+        QFETCH(HeldPowerShell::Answer, answer);
+        QFETCH(bool, debloat_shown);
+        QFETCH(QString, outcome);
+
+        HeldPowerShell powershell(answer);
+        fakes.commands().on({"powershell"}, powershell.handler());
+        QPointer<MainWindow> window = start_shown("{\"language\": \"eng\"}");
+        QVERIFY(window);
+        QSignalSpy closed(window.data(), &MainWindow::closed);
+        const QPointer<DebloatWindow> debloat = ready_to_strip(window);
+        QVERIFY(debloat);
+        QSignalSpy reported(debloat.data(), &DebloatWindow::removal_ended);
+        debloat->strip->click();
+        TRY_VERIFY(powershell.started());
+        if (!debloat_shown)
+            debloat->close();
+
+        EventLoopStallWatch watch;
+        powershell.release();
+        TRY_COMPARE(reported.size(), 1);
+        QVERIFY2(watch.longest_ms() < test_patience::FREEZE_MS,
+                 qPrintable(QStringLiteral("%1 ms without serving a timer").arg(watch.longest_ms())));
+        QVERIFY(timers_due_within(0));  // what the report deferred has run
+        QVERIFY(window->isVisible());
+        QCOMPARE(closed.size(), 0);
+        QVERIFY(!window->close_waits_for_removal());
+        QVERIFY(!window->system_health_monitor->is_stopped());
+        QVERIFY(!window->system_overview_monitor->is_stopped());
+        QCOMPARE(debloat->isVisible(), debloat_shown);
+        if (!debloat_shown)
+            window->open_debloat_window();
+        QCOMPARE(debloat->count->text(), outcome);
+
+        // And a close afterwards is not held: no removal runs.
+        QVERIFY(window->close());
+        QCOMPARE(closed.size(), 1);
     }
 
     void shutdown_order_data()
