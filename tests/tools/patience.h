@@ -5,7 +5,8 @@
 // hang reaches, however busy the machine and whichever build runs it. How quickly or
 // smoothly something runs is measured in bench/.
 //
-//   TRY_VERIFY(!job.running());          // in place of QTRY_VERIFY and its 5 s
+//   TRY_VERIFY(!job.running());          // in place of QTRY_VERIFY and its 5 s (and its
+//                                        // extra waits when it fails)
 //   TRY_COMPARE(spy.count(), 2);
 //   QVERIFY(wait_until([&] { return QFile::exists(ready); }));
 
@@ -114,6 +115,27 @@ inline void serve_queued_events()
     QCoreApplication::processEvents();
 }
 
-#define TRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, test_patience::HANG_MS)
-#define TRY_VERIFY2(expr, message) QTRY_VERIFY2_WITH_TIMEOUT(expr, message, test_patience::HANG_MS)
-#define TRY_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, test_patience::HANG_MS)
+// Wait for the condition up to `ms` of real time, then check it. A wait that fails fails at
+// once: Qt's own QTRY_* waits twice as long again to tell whether a longer time-out would have
+// done, which makes a failing row take three ceilings instead of one, and counts its time in
+// steps rather than on a clock, so a busy machine stretches it further. A wait also ends as
+// soon as something else has failed the test.
+#define TRY_VERIFY_WITHIN(expr, ms)                                                          \
+    do {                                                                                     \
+        (void)wait_until([&]() -> bool { return (expr) || QTest::currentTestFailed(); }, ms); \
+        QVERIFY(expr);                                                                       \
+    } while (false)
+#define TRY_VERIFY2_WITHIN(expr, message, ms)                                                \
+    do {                                                                                     \
+        (void)wait_until([&]() -> bool { return (expr) || QTest::currentTestFailed(); }, ms); \
+        QVERIFY2(expr, message);                                                             \
+    } while (false)
+#define TRY_COMPARE_WITHIN(actual, expected, ms)                                                                   \
+    do {                                                                                                           \
+        (void)wait_until([&]() -> bool { return ((actual) == (expected)) || QTest::currentTestFailed(); }, ms); \
+        QCOMPARE(actual, expected);                                                                                \
+    } while (false)
+
+#define TRY_VERIFY(expr) TRY_VERIFY_WITHIN(expr, test_patience::HANG_MS)
+#define TRY_VERIFY2(expr, message) TRY_VERIFY2_WITHIN(expr, message, test_patience::HANG_MS)
+#define TRY_COMPARE(actual, expected) TRY_COMPARE_WITHIN(actual, expected, test_patience::HANG_MS)

@@ -4,6 +4,7 @@
 
 #include "patience.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <thread>
@@ -49,6 +50,32 @@ private slots:
             QVERIFY(timers_due_within(interval));
             QVERIFY2(fired, qPrintable(QStringLiteral("try %1").arg(i)));
         }
+    }
+
+    // A wait whose condition never holds fails at its ceiling, once, so that a failing row
+    // ends at its first failed wait. The ceiling is the margin itself: a wait that went on
+    // for twice as long again, as Qt's own does, ends past the bound.
+    void aFailedWaitEndsAtItsCeiling_data()
+    {
+        QTest::addColumn<bool>("compare");
+        QTest::newRow("verify") << false;
+        QTest::newRow("compare") << true;
+    }
+    void aFailedWaitEndsAtItsCeiling()
+    {
+        QFETCH(bool, compare);
+        constexpr int ceiling = test_patience::MARGIN_MS;
+        const int never = 0;
+        QElapsedTimer clock;
+        clock.start();
+        QEXPECT_FAIL("", "the condition never holds", Continue);
+        if (compare)
+            TRY_COMPARE_WITHIN(never, 1, ceiling);
+        else
+            TRY_VERIFY_WITHIN(never == 1, ceiling);
+        const qint64 took = clock.elapsed();
+        QVERIFY2(took >= ceiling, qPrintable(QStringLiteral("it gave up after %1 ms").arg(took)));
+        QVERIFY2(took < ceiling + test_patience::MARGIN_MS, qPrintable(QStringLiteral("it waited %1 ms").arg(took)));
     }
 
     // The stall watch sees a blocked event loop for as long as it was blocked, and an idle one
