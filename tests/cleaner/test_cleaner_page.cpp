@@ -614,7 +614,8 @@ private slots:
         page->apply(THEMES().light, eng());
         page->start(false);
         TRY_VERIFY(page->status->text().startsWith("Analyzing: "));
-        QCOMPARE(threadsNamed("ZARUZA-Cleaner"), 1);
+        // One scan runs; the thread of an earlier one may still be listed while it ends.
+        TRY_COMPARE(threadsNamed("ZARUZA-Cleaner"), 1);
         page.reset();
         // QThread detaches its system thread: it may linger a moment after the join.
         TRY_COMPARE(threadsNamed("ZARUZA-Cleaner"), 0);

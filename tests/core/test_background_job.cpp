@@ -152,8 +152,9 @@ private slots:
             }));
             TRY_COMPARE(threadsNamed("ZARUZA-Joined"), 1);
         }
-        QVERIFY(saw_stop);
-        QCOMPARE(threadsNamed("ZARUZA-Joined"), 0);
+        QVERIFY(saw_stop);  // joined: the job ran to its end before the destructor returned
+        // A joined thread has returned, but Linux may list it a moment longer while it ends.
+        TRY_COMPARE(threadsNamed("ZARUZA-Joined"), 0);
     }
 
     void ownedQThreadStopsItsWorker()
