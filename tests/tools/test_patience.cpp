@@ -5,8 +5,10 @@
 #include "patience.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
 #include <thread>
 
 class TestPatience : public QObject {
@@ -14,12 +16,23 @@ class TestPatience : public QObject {
 
 private slots:
     // The waits scale with the build as CTest's time-outs do, whichever compiler built it:
-    // CTest gives this test 120 s times the build's slowdown, and the watchdog 90 % of that.
+    // CTest gives this test 120 s and 60 s for each of its rows, times the build's slowdown,
+    // and the watchdog all of that but a tenth of the 120 s.
     void waitsScaleAsCTestDoes()
     {
         if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
             QSKIP("run outside CTest");
-        QCOMPARE(qEnvironmentVariableIntValue("QTEST_FUNCTION_TIMEOUT"), 120 * 900 * test_patience::SLOWDOWN);
+        // The rows as Qt Test lists them, the way the build counted them for CTest.
+        QProcess listing;
+        listing.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-datatags")});
+        QVERIFY(listing.waitForFinished(test_patience::HANG_MS));
+        QCOMPARE(listing.exitCode(), 0);
+        const QList<QByteArray> lines = listing.readAllStandardOutput().split('\n');
+        const int rows = int(std::count_if(lines.begin(), lines.end(),
+                                           [](const QByteArray& line) { return line.startsWith("TestPatience "); }));
+        QVERIFY(rows > 0);
+        QCOMPARE(qEnvironmentVariableIntValue("QTEST_FUNCTION_TIMEOUT"),
+                 (120 * 900 + rows * 60 * 1000) * test_patience::SLOWDOWN);
     }
 
     // Whatever kind of timer the code under test uses (QTimer's default is coarse, which Qt
