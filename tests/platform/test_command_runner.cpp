@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -241,15 +240,8 @@ private slots:
         o.keptIgnored = hangUpIgnoredAtStart ? std::vector<int>{SIGHUP} : std::vector<int>{};
         const Result<CommandRun> run = [&o] {
             const SignalsIgnored ignored{SIGHUP, SIGPIPE, SIGUSR1};
-            // Held back in the calling thread, as the program holds its termination signals.
-            sigset_t held, previous;
-            sigemptyset(&held);
-            for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
-                sigaddset(&held, signalNumber);
-            ::pthread_sigmask(SIG_BLOCK, &held, &previous);
-            auto result = PosixCommandRunner(o).run({"powershell", {"-Command", "x"}, RUN_LIMIT});
-            ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-            return result;
+            const TerminationSignalsHeld held;
+            return PosixCommandRunner(o).run({"powershell", {"-Command", "x"}, RUN_LIMIT});
         }();
         QVERIFY(run.ok());
         const auto ignored = standInSignalSet(bin(), "powershell", "SigIgn");

@@ -18,7 +18,6 @@
 #include <memory>
 
 #include <csignal>
-#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,13 +140,8 @@ private slots:
         request.keptIgnored = hangUpIgnoredAtStart ? std::vector<int>{SIGHUP} : std::vector<int>{};
         const auto pid = [&request] {
             const SignalsIgnored ignored{SIGHUP, SIGUSR1};
-            sigset_t held, previous;
-            sigemptyset(&held);
-            sigaddset(&held, SIGTERM);
-            ::pthread_sigmask(SIG_BLOCK, &held, &previous);
-            auto started = spawnChild(request);
-            ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-            return started;
+            const TerminationSignalsHeld held;
+            return spawnChild(request);
         }();
         QVERIFY2(pid.ok(), pid.ok() ? "" : pid.error().message.c_str());
         // Ended and reaped however the test leaves: it is this test's own child.
@@ -165,7 +159,8 @@ private slots:
         QVERIFY(ignored && blocked);
         QCOMPARE(has_signal(*ignored, SIGHUP), hangUpIgnoredAtStart);
         QVERIFY(!has_signal(*ignored, SIGUSR1));
-        QVERIFY(!has_signal(*blocked, SIGTERM));
+        for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+            QVERIFY2(!has_signal(*blocked, signalNumber), qPrintable(QString::number(signalNumber)));
     }
 
     void bareNameFromTheSearchFoldersOnly()

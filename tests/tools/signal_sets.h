@@ -1,13 +1,16 @@
 #pragma once
 
 // Test helpers: the signal sets of a process as Linux tells them in its status file
-// ("SigBlk", "SigIgn", ...), as bits numbered from signal 1, and signals ignored for a while.
+// ("SigBlk", "SigIgn", ...), as bits numbered from signal 1, and signals ignored or held back
+// for a while.
 
 #include <QByteArray>
 #include <QFile>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+
+#include <pthread.h>
 
 #include <csignal>
 #include <initializer_list>
@@ -63,4 +66,24 @@ public:
 
 private:
     std::vector<std::pair<int, struct sigaction>> m_previous;
+};
+
+// Holds SIGTERM, SIGINT and SIGHUP back in the calling thread for as long as it lives, as the
+// program holds them in all of its threads.
+class TerminationSignalsHeld {
+public:
+    TerminationSignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal_number : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&held, signal_number);
+        ::pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+    }
+    ~TerminationSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
+    TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
+
+private:
+    sigset_t m_previous;
 };
