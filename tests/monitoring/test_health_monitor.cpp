@@ -261,12 +261,14 @@ private slots:
         TRY_VERIFY(results.size() >= 3);
         quick->stop();
         const QList<qint64> at = calls.at().mid(1);
-        // The interval timer is a coarse one, which may fire up to 5 % early or late.
+        // The interval timer is a coarse one, which may fire up to 5 % early or late. Qt
+        // counts each firing from the one before, as rounded to a whole millisecond below: each
+        // may come up to 5 % and a millisecond early on the one before it.
         QVERIFY(at.size() >= 3);
         QVERIFY2(at[0] >= 20 && at[0] < 20 + test_patience::MARGIN_MS,
                  qPrintable(QStringLiteral("check 1 after %1 ms").arg(at[0])));
         for (int i = 1; i < at.size(); ++i)
-            QVERIFY2(at[i] >= i * 380 && at[i] < i * 420 + test_patience::MARGIN_MS,
+            QVERIFY2(at[i] >= i * (380 - 1) && at[i] < i * 420 + test_patience::MARGIN_MS,
                      qPrintable(QStringLiteral("check %1 after %2 ms").arg(i + 1).arg(at[i])));
     }
 
