@@ -6,7 +6,7 @@
 // A signal ignored on entry (nohup ignores SIGHUP) is the parent's choice for the whole job:
 // this process leaves it ignored, and so does every program it starts, as Unix programs do.
 // Every other signal a child gets back at its default, whatever this process or a library
-// has made of it since (Qt ignores SIGPIPE for its sockets, for one).
+// has made of it since (a library that ignores SIGPIPE for its sockets, say).
 
 #include <csignal>
 #include <vector>
