@@ -698,15 +698,15 @@ private slots:
             << QStringList{"SIGHUP"} << "button+1" << QStringList{received.arg("SIGHUP"), waits, closed};
         QTest::newRow("a double click, then the removal ends")
             << QStringList{"double click"} << "removal ends" << QStringList{};
-        QTest::newRow("a double click, then the button") << QStringList{"double click"} << "button+1.5"
-                                                         << QStringList{};
+        QTest::newRow("a double click, then the button")
+            << QStringList{"double click"} << "button+1.5" << QStringList{};
         QTest::newRow("SIGTERM with SIGHUP, then the removal ends")
             << QStringList{"SIGTERM", "SIGHUP"} << "removal ends"
             << QStringList{received.arg("SIGTERM"), waits, received.arg("SIGHUP"), waits, closed};
         QTest::newRow("SIGHUP twice, read apart, then SIGTERM")
             << QStringList{"SIGHUP", "SIGHUP+0.5"} << "SIGTERM+3"
-            << QStringList{received.arg("SIGHUP"), waits, received.arg("SIGHUP"), waits, received.arg("SIGTERM"),
-                           closed};
+            << QStringList{received.arg("SIGHUP"),  waits, received.arg("SIGHUP"), waits,
+                           received.arg("SIGTERM"), closed};
         QTest::newRow("button, SIGTERM within the second, then the removal ends")
             << QStringList{"button", "SIGTERM+0.9"} << "removal ends"
             << QStringList{received.arg("SIGTERM"), waits, closed};
@@ -746,9 +746,9 @@ private slots:
             if (how == u"button")
                 window->controls->close_btn->click();
             else if (how == u"double click")  // as the window system hands one over
-                QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
-                                   window->controls->close_btn->mapTo(window.data(),
-                                                                      window->controls->close_btn->rect().center()));
+                QTest::mouseDClick(
+                    window->windowHandle(), Qt::LeftButton, {},
+                    window->controls->close_btn->mapTo(window.data(), window->controls->close_btn->rect().center()));
             else
                 closer.close_for_signal(signal_numbers.at(how));
         };
@@ -815,8 +815,8 @@ private slots:
         QTest::addColumn<QString>("outcome");
         const QString failed = fill(TEXTS().at(QStringLiteral("eng"))[QStringLiteral("debloat_failed")],
                                     {{"error", "Get-AppxPackage : The service cannot be started."}});
-        const QString broke =
-            fill(TEXTS().at(QStringLiteral("eng"))[QStringLiteral("debloat_failed")], {{"error", "the run broke down"}});
+        const QString broke = fill(TEXTS().at(QStringLiteral("eng"))[QStringLiteral("debloat_failed")],
+                                   {{"error", "the run broke down"}});
         const QString completed = TEXTS().at(QStringLiteral("eng"))[QStringLiteral("debloat_completed")];
         QTest::newRow("completed") << HeldPowerShell::Answer::Completes << true << completed;
         QTest::newRow("failed") << HeldPowerShell::Answer::Fails << true << failed;

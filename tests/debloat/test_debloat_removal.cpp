@@ -401,9 +401,9 @@ private slots:
         TRY_COMPARE(zaruza::platform::testing::threadsNamed("ZARUZA-Debloat"), 0);
         TRY_COMPARE(standInProcesses(bin), 0);
         // The runner looks at the request every 50 ms, then kills the whole process group.
-        QVERIFY2(clock.elapsed() < 50 + test_patience::MARGIN_MS,
-                 qPrintable(QStringLiteral("the run and its processes ended %1 ms after the request")
-                                .arg(clock.elapsed())));
+        QVERIFY2(
+            clock.elapsed() < 50 + test_patience::MARGIN_MS,
+            qPrintable(QStringLiteral("the run and its processes ended %1 ms after the request").arg(clock.elapsed())));
         QVERIFY(timers_due_within(0));  // anything the run still handed back has been served
         QCOMPARE(ended.size(), 0);
         QCOMPARE(w.count->text(), fill(text("selected_apps"), {{"count", "6"}}));

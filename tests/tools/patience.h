@@ -120,20 +120,20 @@ inline void serve_queued_events()
 // done, which makes a failing row take three ceilings instead of one, and counts its time in
 // steps rather than on a clock, so a busy machine stretches it further. A wait also ends as
 // soon as something else has failed the test.
-#define TRY_VERIFY_WITHIN(expr, ms)                                                          \
-    do {                                                                                     \
-        (void)wait_until([&]() -> bool { return (expr) || QTest::currentTestFailed(); }, ms); \
-        QVERIFY(expr);                                                                       \
+#define TRY_VERIFY_WITHIN(expr, ms)                                                                                    \
+    do {                                                                                                               \
+        (void)wait_until([&]() -> bool { return (expr) || QTest::currentTestFailed(); }, ms);                          \
+        QVERIFY(expr);                                                                                                 \
     } while (false)
-#define TRY_VERIFY2_WITHIN(expr, message, ms)                                                \
-    do {                                                                                     \
-        (void)wait_until([&]() -> bool { return (expr) || QTest::currentTestFailed(); }, ms); \
-        QVERIFY2(expr, message);                                                             \
+#define TRY_VERIFY2_WITHIN(expr, message, ms)                                                                          \
+    do {                                                                                                               \
+        (void)wait_until([&]() -> bool { return (expr) || QTest::currentTestFailed(); }, ms);                          \
+        QVERIFY2(expr, message);                                                                                       \
     } while (false)
-#define TRY_COMPARE_WITHIN(actual, expected, ms)                                                                   \
-    do {                                                                                                           \
-        (void)wait_until([&]() -> bool { return ((actual) == (expected)) || QTest::currentTestFailed(); }, ms); \
-        QCOMPARE(actual, expected);                                                                                \
+#define TRY_COMPARE_WITHIN(actual, expected, ms)                                                                       \
+    do {                                                                                                               \
+        (void)wait_until([&]() -> bool { return ((actual) == (expected)) || QTest::currentTestFailed(); }, ms);        \
+        QCOMPARE(actual, expected);                                                                                    \
     } while (false)
 
 #define TRY_VERIFY(expr) TRY_VERIFY_WITHIN(expr, test_patience::HANG_MS)
