@@ -19,7 +19,6 @@
 
 #include <csignal>
 #include <functional>
-#include <optional>
 
 #include <sys/prctl.h>
 #include <sys/types.h>

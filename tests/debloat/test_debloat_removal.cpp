@@ -15,9 +15,7 @@
 #include "platform/testing/fake_platform_builder.h"
 #include "platform/testing/thread_names.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSignalSpy>

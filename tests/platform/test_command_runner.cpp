@@ -224,7 +224,7 @@ private slots:
 
     // What a child starts with: no signal held back, and each signal at its default but one
     // this process was started with ignored (nohup's SIGHUP), which stays ignored. A signal
-    // ignored only since (as Qt ignores SIGPIPE) is given back at its default.
+    // ignored only since (by a library, say) is given back at its default.
     void childSignals_data()
     {
         QTest::addColumn<bool>("hangUpIgnoredAtStart");

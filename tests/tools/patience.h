@@ -120,19 +120,21 @@ inline void serve_queued_events()
 // done, which makes a failing row take three ceilings instead of one, and counts its time in
 // steps rather than on a clock, so a busy machine stretches it further. A wait also ends as
 // soon as something else has failed the test.
+#define TRY_WAIT_FOR_(condition, ms)                                                                                   \
+    (void)wait_until([&]() -> bool { return (condition) || QTest::currentTestFailed(); }, ms)
 #define TRY_VERIFY_WITHIN(expr, ms)                                                                                    \
     do {                                                                                                               \
-        (void)wait_until([&]() -> bool { return (expr) || QTest::currentTestFailed(); }, ms);                          \
+        TRY_WAIT_FOR_(expr, ms);                                                                                       \
         QVERIFY(expr);                                                                                                 \
     } while (false)
 #define TRY_VERIFY2_WITHIN(expr, message, ms)                                                                          \
     do {                                                                                                               \
-        (void)wait_until([&]() -> bool { return (expr) || QTest::currentTestFailed(); }, ms);                          \
+        TRY_WAIT_FOR_(expr, ms);                                                                                       \
         QVERIFY2(expr, message);                                                                                       \
     } while (false)
 #define TRY_COMPARE_WITHIN(actual, expected, ms)                                                                       \
     do {                                                                                                               \
-        (void)wait_until([&]() -> bool { return ((actual) == (expected)) || QTest::currentTestFailed(); }, ms);        \
+        TRY_WAIT_FOR_((actual) == (expected), ms);                                                                     \
         QCOMPARE(actual, expected);                                                                                    \
     } while (false)
 

@@ -56,7 +56,7 @@ inline bool writeStandInFile(const QString& folder, const QString& name, const Q
 // "key=value" lines: exit=N, sleep_ms=N, sleep_if=ARG (sleep only when an argument is ARG),
 // sleep_after_change=1 (sleep after the change, before the answer),
 // ignore_term=1, denied=1, elevation=1, grandchild_ms=N, scheme_min=unchanged/missing/unreadable
-// (powercfg), note_signals=1 (its signal state, read back with standInSignals).
+// (powercfg), note_signals=1 (its signal state, read back with standInSignalSet).
 inline bool setStandInBehaviour(const QString& folder, const QString& tool, const QByteArray& lines)
 {
     return writeStandInFile(folder, tool + ".behaviour", lines);
