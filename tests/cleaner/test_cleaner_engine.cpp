@@ -42,6 +42,7 @@ Q_DECLARE_METATYPE(zaruza::CountTriple)
 namespace {
 
 constexpr const char* UNSET = "<unset>";
+constexpr const char* NOT_LISTED = "<not listed>";
 const QString T = QStringLiteral("C:\\T");
 
 // The removed paths below a folder, whatever the letter case either is written in.
@@ -663,11 +664,24 @@ private slots:
     void candidates_data()
     {
         QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("own_user");  // of the program's own process
         QTest::addColumn<QStringList>("expected");  // "pid label"
-        QTest::newRow("soft") << "soft" << QStringList{"10 Google Update"};
+        const QStringList recommended{"10 Google Update", "11 OneDrive", "14 Spotify", "15 Spotify"};
+        QTest::newRow("soft") << "soft"
+                              << "player" << QStringList{"10 Google Update"};
         QTest::newRow("recommended") << "recommended"
-                                     << QStringList{"10 Google Update", "11 OneDrive", "14 Spotify", "15 Spotify"};
+                                     << "player" << recommended;
+        // The profiles that close by name do not depend on whose the processes are.
+        QTest::newRow("soft, own user unreadable") << "soft" << UNSET << QStringList{"10 Google Update"};
+        QTest::newRow("recommended, own process not listed") << "recommended" << NOT_LISTED << recommended;
+        // Without its own user "extreme" cannot tell its user's programs from everyone
+        // else's: it closes nothing.
+        QTest::newRow("extreme, own process not listed") << "extreme" << NOT_LISTED << QStringList{};
+        QTest::newRow("extreme, own user empty") << "extreme"
+                                                 << "" << QStringList{};
+        QTest::newRow("extreme, own user unreadable") << "extreme" << UNSET << QStringList{};
         QTest::newRow("extreme") << "extreme"
+                                 << "player"
                                  << QStringList{"10 Google Update",
                                                 "11 OneDrive",
                                                 "14 Spotify",
@@ -683,10 +697,13 @@ private slots:
     void candidates()
     {
         QFETCH(QString, mode);
+        QFETCH(QString, own_user);
         QFETCH(QStringList, expected);
         FakeProcessTable& t = fakes->processes();
         t.setOwnPid(5);
-        t.add(proc(5, "zaruza-dev"));  // the program itself, under a name no table knows
+        const std::string own = own_user.toStdString();
+        if (own_user != NOT_LISTED)  // the program itself, under a name no table knows
+            t.add(proc(5, "zaruza-dev", std::nullopt, own_user == UNSET ? nullptr : own.c_str()));
         t.add(proc(10, "GUpdate.exe"));
         t.add(proc(11, "OneDrive.exe"));
         t.add(proc(12, "vgtray.exe"));  // protected, though a close map lists it
@@ -706,6 +723,8 @@ private slots:
         t.add(proc(26, "Setup.exe", "C:\\Riot Games\\x\\Setup.exe", nullptr));  // a game, whose owner is hidden
         t.add(proc(27, "rtkauduservice64.exe"));  // path withheld
         t.add(proc(28, "RtkAudUService64.exe", "C:\\Program Files\\Realtek\\Audio\\RtkAudUService64.exe"));
+        t.add(proc(29, "blank.exe", "C:\\Tools\\blank.exe", ""));  // its user reads as empty
+        t.add(proc(30, "hidden.exe", "C:\\Tools\\hidden.exe", nullptr));  // its user cannot be read
 
         CleanerWorker worker(mode, false, false, true);
         auto found = worker.candidates();
