@@ -99,6 +99,13 @@ public:
     }
 };
 
+// A process table whose every open fails as a system error other than a vanished or
+// refused process.
+class OpenFails : public FakeProcessTable {
+public:
+    Result<std::unique_ptr<ProcessHandle>> open(Pid) override { return Error::osError("the handle table is full"); }
+};
+
 // Runs `work` on a thread of its own and calls `stop` when it has not ended within the
 // time, which only a hang reaches; true when it ended by itself.
 bool ends_in_time(const std::function<void()>& work, const std::function<void()>& stop, int ms = test_patience::HANG_MS)
@@ -963,25 +970,36 @@ private slots:
     {
         QTest::addColumn<QString>("successor");  // gets the pid just before it is opened; empty: none
         QTest::addColumn<double>("later");  // its creation time after the listed one's
+        QTest::addColumn<bool>("timed");  // the listing gave a creation time
         QTest::addColumn<QStringList>("closed");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("the listed process")
-            << "" << 0.0 << QStringList{"Spotify"} << QStringList{"open 1600", "terminate 1600", "wait 1600 2500"};
-        QTest::newRow("a later process") << "Spotify.exe" << 0.5 << QStringList{} << QStringList{"open 1600"};
+        QTest::newRow("the listed process") << "" << 0.0 << true << QStringList{"Spotify"}
+                                            << QStringList{"open 1600", "terminate 1600", "wait 1600 2500"};
+        QTest::newRow("a later process") << "Spotify.exe" << 0.5 << true << QStringList{} << QStringList{"open 1600"};
         QTest::newRow("another process in the same tick")
-            << "notepad.exe" << 0.0 << QStringList{} << QStringList{"open 1600"};
+            << "notepad.exe" << 0.0 << true << QStringList{} << QStringList{"open 1600"};
+        // Nothing tells the listed process from a later one: it is passed over, and the clean
+        // goes on.
+        QTest::newRow("listed without a creation time")
+            << "" << 0.0 << false << QStringList{} << QStringList{"open 1600"};
     }
 
     void closing_checks_the_listed_process()
     {
         QFETCH(QString, successor);
         QFETCH(double, later);
+        QFETCH(bool, timed);
         QFETCH(QStringList, closed);
         QFETCH(QStringList, calls);
         auto t = std::make_shared<FakeProcessTable>();
         t->setOwnPid(5);
         t->add(proc(5, "zaruza-dev"));
-        t->add(proc(1600, "Spotify.exe"));
+        ProcessInfo listed = proc(1600, "Spotify.exe");
+        if (!timed)
+            listed.createTime.reset();
+        t->add(listed);
+        t->add(proc(1700, "explorer.exe"));
+        fakes->windows().addWindow({9, 1, 1700, "CabinetWClass", true});
         const std::string next = successor.toStdString();
         if (!successor.isEmpty())
             t->replaceOnNextOpen({proc(1600, next.c_str(), std::nullopt, "player", 1000.0 + later)});
@@ -1001,7 +1019,24 @@ private slots:
         for (const std::string& call : t->calls())
             got << QString::fromStdString(call);
         QCOMPARE(got, calls);
-        QCOMPARE(t->isAlive(1600), !successor.isEmpty());
+        QCOMPARE(t->isAlive(1600), closed.isEmpty());
+        QVERIFY(fakes->windows().closeRequests().empty());  // only "extreme" closes folder windows
+    }
+
+    // A failure to close other than a vanished or refused process ends the clean with its
+    // error: it is never passed over as if the app had been left alone on purpose.
+    void a_failed_close_is_reported()
+    {
+        auto t = std::make_shared<OpenFails>();
+        t->setOwnPid(5);
+        t->add(proc(5, "zaruza-dev"));
+        t->add(proc(1600, "Spotify.exe"));
+        auto platform = fakes->buildMutable();
+        platform->processes = t;
+        use(platform);
+        CleanerWorker worker("recommended", false, false, true, true);
+        QCOMPARE(record(worker), QStringList{"error the handle table is full"});
+        QVERIFY(t->isAlive(1600));
     }
 
     // On a simulated machine only its own processes are candidates: a host process of a
