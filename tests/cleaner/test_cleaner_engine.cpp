@@ -106,6 +106,19 @@ public:
     Result<std::unique_ptr<ProcessHandle>> open(Pid) override { return Error::osError("the handle table is full"); }
 };
 
+// A file system that asks the clean to stop as it deletes its first file.
+class StopAtFirstDelete : public FakeFileSystem {
+public:
+    std::atomic<CleanerWorker*> worker{nullptr};
+
+    Status removeFile(const std::string& path) override
+    {
+        if (CleanerWorker* w = worker.exchange(nullptr))
+            w->request_stop();
+        return FakeFileSystem::removeFile(path);
+    }
+};
+
 // Runs `work` on a thread of its own and calls `stop` when it has not ended within the
 // time, which only a hang reaches; true when it ended by itself.
 bool ends_in_time(const std::function<void()>& work, const std::function<void()>& stop, int ms = test_patience::HANG_MS)
@@ -1080,6 +1093,25 @@ private slots:
         worker.request_stop();
         QVERIFY(record(worker).isEmpty());
         QVERIFY(fakes->files().exists(std::string(LOCAL) + "\\Temp\\a"));
+    }
+
+    // A clean stopped while it empties a target deletes nothing more, in that target or the
+    // next, and reports nothing after the target's status.
+    void a_stop_while_emptying_ends_the_run_there()
+    {
+        auto fs = std::make_shared<StopAtFirstDelete>();
+        const std::string temp = std::string(LOCAL) + "\\Temp";
+        for (const char* name : {"\\a", "\\b", "\\c"})
+            fs->addFileOfSize(temp + name, 10);
+        fs->addFileOfSize("C:\\Windows\\Temp\\w", 10);
+        auto platform = fakes->buildMutable();
+        platform->files = fs;
+        use(platform);
+        CleanerWorker worker("soft", false, true, false, true);
+        fs->worker = &worker;
+        QCOMPARE(record(worker), QStringList{"status cleaning_path " + QString::fromStdString(temp)});
+        QCOMPARE(fs->removedPaths().size(), std::size_t(1));
+        QVERIFY(fs->exists(temp + "\\b") && fs->exists(temp + "\\c") && fs->exists("C:\\Windows\\Temp\\w"));
     }
 };
 
