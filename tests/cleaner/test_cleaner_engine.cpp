@@ -119,6 +119,21 @@ public:
     }
 };
 
+// A file system whose listings also hold names no Windows name can hold, as a backend that
+// let them through would give them.
+class ForeignListing : public FakeFileSystem {
+public:
+    std::map<std::string, std::vector<DirEntry>> extra;  // by the folder's comparison key
+
+    Result<std::vector<DirEntry>> list(const std::string& dir) const override
+    {
+        auto out = FakeFileSystem::list(dir);
+        if (const auto it = extra.find(winpath::comparisonKey(dir)); out && it != extra.end())
+            out->insert(out->end(), it->second.begin(), it->second.end());
+        return out;
+    }
+};
+
 // Runs `work` on a thread of its own and calls `stop` when it has not ended within the
 // time, which only a hang reaches; true when it ended by itself.
 bool ends_in_time(const std::function<void()>& work, const std::function<void()>& stop, int ms = test_patience::HANG_MS)
@@ -365,6 +380,12 @@ private slots:
         QTest::newRow("link to a link to the drive root") << FilesSetup([temp](FakeFileSystem& fs) {
             fs.addSymlink("C:\\Hop", "C:\\");
             fs.addSymlink(temp, "C:\\Hop");
+        }) << false;
+        // The Windows folder is itself a link: the folder it lies in is protected too.
+        QTest::newRow("link to where the Windows folder lies") << FilesSetup([temp](FakeFileSystem& fs) {
+            fs.addFileOfSize("D:\\Win\\explorer.exe", 100);
+            fs.addSymlink("C:\\Windows", "D:\\Win");
+            fs.addSymlink(temp, "D:\\Win");
         }) << false;
     }
 
@@ -1112,6 +1133,37 @@ private slots:
         QCOMPARE(record(worker), QStringList{"status cleaning_path " + QString::fromStdString(temp)});
         QCOMPARE(fs->removedPaths().size(), std::size_t(1));
         QVERIFY(fs->exists(temp + "\\b") && fs->exists(temp + "\\c") && fs->exists("C:\\Windows\\Temp\\w"));
+    }
+
+    // Names that climb out of their folder once joined, from a listing that let them through:
+    // no Firefox profile and no entry of a target is made of them.
+    void foreign_names_in_a_listing_are_left_alone()
+    {
+        auto fs = std::make_shared<ForeignListing>();
+        const std::string temp = std::string(LOCAL) + "\\Temp";
+        const std::string profiles = std::string(LOCAL) + "\\Mozilla\\Firefox\\Profiles";
+        const std::string thesis = "C:\\Users\\player\\Documents\\thesis.docx";
+        const std::string kept = std::string(LOCAL) + "\\Keep\\cache2\\data.bin";
+        fs->addFileOfSize(temp + "\\junk.tmp", 10);
+        fs->addFileOfSize(thesis, 100);
+        fs->addFileOfSize(kept, 50);
+        fs->addFileOfSize(profiles + "\\a.default\\cache2\\entry", 20);
+        fs->extra[winpath::comparisonKey(temp)] = {
+            {"x\\..\\..\\..\\..\\Documents\\thesis.docx", EntryType::File, 100, {}}};
+        fs->extra[winpath::comparisonKey(profiles)] = {{"x\\..\\..\\..\\..\\Keep", EntryType::Directory, 0, {}}};
+        auto platform = fakes->buildMutable();
+        platform->files = fs;
+        use(platform);
+        CleanerWorker worker("soft", true, true, false, true);
+        const QStringList folders = worker.get_folders();
+        QVERIFY(folders.contains(QString::fromStdString(profiles + "\\a.default\\cache2")));
+        for (const QString& folder : folders)
+            QVERIFY2(!folder.contains(QStringLiteral("..")), qPrintable(folder));
+        QSignalSpy done(&worker, &CleanerWorker::finished);
+        worker.run();
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(totals(done.at(0).at(0).value<CleanerResult>()), (CountTriple{2, 0, 30}));
+        QVERIFY(fs->exists(thesis) && fs->exists(kept));
     }
 };
 
