@@ -802,25 +802,34 @@ private slots:
         QTest::addColumn<QString>("exe");
         QTest::addColumn<QString>("windir");
         QTest::addColumn<bool>("genuine");
+        QTest::addColumn<QString>("program_files");  // both program folders; the working folder is C:\Users\tester
         const QString n = "RtkAudUService64.exe";
         QTest::newRow("System32, any case") << n << "C:\\windows\\SYSTEM32\\RtkAudUService64.exe"
-                                            << "C:\\Windows" << true;
-        QTest::newRow("WINDIR unset") << n << "C:\\Windows\\System32\\RtkAudUService64.exe" << UNSET << true;
+                                            << "C:\\Windows" << true << UNSET;
+        QTest::newRow("WINDIR unset") << n << "C:\\Windows\\System32\\RtkAudUService64.exe" << UNSET << true << UNSET;
         QTest::newRow("other Windows folder") << n << "D:\\Win\\SysWOW64\\x\\RtkAudUService64.exe"
-                                              << "D:\\Win" << true;
+                                              << "D:\\Win" << true << UNSET;
         QTest::newRow("driver store") << n << "C:\\Windows\\System32\\DriverStore\\FileRepository\\r.inf\\a.exe"
-                                      << "C:\\Windows" << true;
+                                      << "C:\\Windows" << true << UNSET;
         QTest::newRow("Realtek folder") << n << "C:\\Program Files\\Realtek\\Audio\\HDA\\a.exe"
-                                        << "C:\\Windows" << true;
+                                        << "C:\\Windows" << true << UNSET;
         QTest::newRow("sibling of Realtek") << n << "C:\\Program Files\\RealtekX\\a.exe"
-                                            << "C:\\Windows" << false;
+                                            << "C:\\Windows" << false << UNSET;
         QTest::newRow("climbing out") << n << "C:\\Windows\\System32\\..\\..\\Users\\p\\a.exe"
-                                      << "C:\\Windows" << false;
+                                      << "C:\\Windows" << false << UNSET;
         QTest::newRow("no path") << n << ""
-                                 << "C:\\Windows" << false;
+                                 << "C:\\Windows" << false << UNSET;
         QTest::newRow("another name") << "audiodg.exe"
                                       << "C:\\Windows\\System32\\audiodg.exe"
-                                      << "C:\\Windows" << false;
+                                      << "C:\\Windows" << false << UNSET;
+        // An empty or relative folder variable names no program folder, not one below the
+        // working folder.
+        QTest::newRow("program folders empty") << n << "C:\\Users\\tester\\Realtek\\a.exe"
+                                               << "C:\\Windows" << false << "";
+        QTest::newRow("program folders relative") << n << "C:\\Users\\tester\\Apps\\Realtek\\a.exe"
+                                                  << "C:\\Windows" << false << "Apps";
+        QTest::newRow("program folders elsewhere") << n << "D:\\Apps\\Realtek\\a.exe"
+                                                   << "C:\\Windows" << true << "D:\\Apps";
     }
 
     void genuine_audio_service()
@@ -829,6 +838,11 @@ private slots:
         QFETCH(QString, exe);
         QFETCH(QString, windir);
         QFETCH(bool, genuine);
+        QFETCH(QString, program_files);
+        if (program_files != UNSET) {
+            fakes->env().set("ProgramFiles", program_files.toStdString());
+            fakes->env().set("ProgramFiles(x86)", program_files.toStdString());
+        }
         if (windir == UNSET)
             fakes->env().unset("WINDIR");
         else
