@@ -489,7 +489,9 @@ private slots:
         QVERIFY(QFileInfo::exists(local + "/Temp/setup.log"));  // a scan removes nothing
 
         page.start(true);
+        page.apply(THEMES().light, eng());  // a re-theme shows the clean, not the scan before it
         QCOMPARE(page.status->text(), "Cleaning…");
+        QCOMPARE(page.summary_space->text(), "Recoverable space: …");
         TRY_COMPARE(completed.size(), 2);
         const auto cleaned = completed.at(1).at(0).value<CleanerResult>();
         QCOMPARE(cleaned.clean, true);
@@ -580,6 +582,11 @@ private slots:
         QVERIFY(page.details->text().isEmpty());
         QVERIFY(page.scan_btn->isEnabled() && !page.worker_thread && !page._active_operation);
         QCOMPARE(*page._last_error, message);
+        // The next run starts clear of that error.
+        page.start(false);
+        page.apply(THEMES().light, eng());
+        QCOMPARE(page.status->text(), "Scanning…");
+        TRY_COMPARE(completed.size(), 1);
     }
 
     void faulty_translation_still_finishes()
