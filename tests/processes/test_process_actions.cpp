@@ -139,7 +139,8 @@ private slots:
                                  << "";
         QTest::newRow("listed without a creation time")
             << "untimed" << QList<int>{31}
-            << "Unable to open the file location: the start time of process 31 is unknown, so it is left alone" << "";
+            << "Unable to open the file location: the start time of process 31 is unknown, so it is left alone"
+            << "";
     }
 
     void open_location()
@@ -198,11 +199,18 @@ private slots:
                                        << QStringList{"open 30", "terminate 30", "wait 30 2000", "kill 30",
                                                       "wait 30 1000"};
         QTest::newRow("denied") << "deny" << 0 << QStringList{"open 30"};
+        // Refused the end request, it is not forced either.
+        QTest::newRow("end refused") << "refuse" << 0 << QStringList{"open 30", "terminate 30"};
         QTest::newRow("vanishes on open") << "vanish" << 0 << QStringList{"open 30"};
         QTest::newRow("pid replaced") << "reuse" << 0 << QStringList{"open 30"};
         QTest::newRow("pid replaced within one clock tick") << "same tick" << 0 << QStringList{"open 30"};
         QTest::newRow("name now protected") << "protected" << 0 << QStringList{"open 30"};
         QTest::newRow("listed without a creation time") << "untimed" << 0 << QStringList{"open 30"};
+        // A protected row cannot be ticked by hand; one ticked all the same is never ended.
+        QTest::newRow("listed as protected") << "listed protected" << 0 << QStringList{"open 30"};
+        // Listed as "Unknown", it is the process whose name the system still gives as empty.
+        QTest::newRow("listed without a name")
+            << "nameless" << 1 << QStringList{"open 30", "terminate 30", "wait 30 2000"};
         QTest::newRow("own pid") << "own" << 0 << QStringList{};
     }
 
@@ -211,10 +219,13 @@ private slots:
         QFETCH(QString, setup);
         QFETCH(int, ended);
         QFETCH(QStringList, calls);
-        add(30, "tool.exe", {}, [&](FakeProcess& p) {
+        add(30, setup == u"listed protected" ? "svchost.exe" : "tool.exe", {}, [&](FakeProcess& p) {
+            if (setup == u"nameless")
+                p.info.name = "";
             p.ignoresTerminate = setup == u"ignore" || setup == u"survive";
             p.survivesKill = setup == u"survive";
             p.denyAccess = setup == u"deny";
+            p.outsideMachine = setup == u"refuse";
             p.vanishOnOpen = setup == u"vanish";
             if (setup == u"untimed")
                 p.info.createTime.reset();
