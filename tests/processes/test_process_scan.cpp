@@ -9,6 +9,13 @@
 using namespace zaruza;
 using namespace zaruza::process_test;
 
+namespace {
+
+// The age of a console the system gives 0 as its creation time, as for one it cannot date.
+constexpr double ZERO_TIME = -2.0;
+
+}  // namespace
+
 class TestProcessScan : public QObject {
     Q_OBJECT
 
@@ -152,13 +159,15 @@ private slots:
     void consoles_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<double>("age");  // < 0: no creation time
+        QTest::addColumn<double>("age");  // -1: no creation time; ZERO_TIME: a creation time of 0
         QTest::addColumn<QList<int>>("chain");  // parent, grandparent, ...; the last is not a process
         QTest::addColumn<bool>("listed");
         const int own = kOwnPid;
         QTest::newRow("young") << "conhost.exe" << 0.5 << QList<int>{999} << false;
         QTest::newRow("old, unrelated") << "conhost.exe" << 2.0 << QList<int>{999} << true;
         QTest::newRow("no creation time") << "conhost.exe" << -1.0 << QList<int>{999} << false;
+        QTest::newRow("a creation time of 0") << "conhost.exe" << ZERO_TIME << QList<int>{999} << false;
+        QTest::newRow("exactly one second old") << "conhost.exe" << 1.0 << QList<int>{999} << true;
         QTest::newRow("child of the program") << "cmd.exe" << 2.0 << QList<int>{own} << false;
         QTest::newRow("grandchild, capitals") << "CMD.EXE" << 2.0 << QList<int>{501, own} << false;
         QTest::newRow("seventh ancestor")
@@ -179,7 +188,9 @@ private slots:
         ProcessInfo console;
         console.pid = 500;
         console.name = name.toStdString();
-        if (age >= 0)
+        if (age == ZERO_TIME)
+            console.createTime = 0.0;
+        else if (age >= 0)
             console.createTime = wall - age;
         console.parent = static_cast<Pid>(chain.front());
         machine->processes().add(console);
@@ -215,6 +226,10 @@ private slots:
         QCOMPARE(failed.count(), 0);
         QVERIFY(window->_cpu_samples == samples);
         machine->gate->on_snapshot = nullptr;
+        // The stop was that scan's: the next refresh delivers again.
+        window->refresh_processes();
+        TRY_COMPARE(ready.count(), 1);
+        QCOMPARE(window->_cpu_samples.size(), std::size_t(2));
     }
 
     void failed_enumeration_shows_and_retries()
