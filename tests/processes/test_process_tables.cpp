@@ -95,25 +95,38 @@ private slots:
         QTest::addColumn<QString>("name");  // of the pid in the next snapshot
         QTest::addColumn<double>("later");  // seconds its creation time moved
         QTest::addColumn<QString>("key");  // the table that lists it then
+        QTest::addColumn<bool>("was_timed");  // the ticked row had a creation time
+        QTest::addColumn<bool>("now_timed");  // the next snapshot gives one
         QTest::addColumn<bool>("ticked");
-        QTest::newRow("the same process") << "Spotify.exe" << 0.0 << "User App" << true;
-        QTest::newRow("another process, another name") << "notepad.exe" << 5.0 << "User App" << false;
-        QTest::newRow("another process, the same name") << "Spotify.exe" << 0.5 << "User App" << false;
-        QTest::newRow("another process in another table") << "toolgame.exe" << 5.0 << "Gaming" << false;
+        QTest::newRow("the same process") << "Spotify.exe" << 0.0 << "User App" << true << true << true;
+        QTest::newRow("another process, another name") << "notepad.exe" << 5.0 << "User App" << true << true << false;
+        QTest::newRow("another process, the same name") << "Spotify.exe" << 0.5 << "User App" << true << true << false;
+        QTest::newRow("another process in another table") << "toolgame.exe" << 5.0 << "Gaming" << true << true << false;
+        // A creation time on one side only cannot show it is the same process.
+        QTest::newRow("its creation time now unknown") << "Spotify.exe" << 0.0 << "User App" << true << false << false;
+        QTest::newRow("its creation time known only now")
+            << "Spotify.exe" << 0.0 << "User App" << false << true << false;
     }
     void ticks_stay_with_their_process()
     {
         QFETCH(QString, name);
         QFETCH(double, later);
         QFETCH(QString, key);
+        QFETCH(bool, was_timed);
+        QFETCH(bool, now_timed);
         QFETCH(bool, ticked);
         auto w = shown_window();
         QVERIFY(w);
-        w->_apply_snapshot({entry(1600, "Spotify.exe"), entry(31, "other.exe")});
+        ProcessSnapshotEntry first = entry(1600, "Spotify.exe");
+        if (!was_timed)
+            first.create_time.reset();
+        w->_apply_snapshot({first, entry(31, "other.exe")});
         tick(*w, "User App", 1600);
         QCOMPARE(w->_selected, QSet<quint32>{1600});
         ProcessSnapshotEntry next = entry(1600, name);
         *next.create_time += later;
+        if (!now_timed)
+            next.create_time.reset();
         w->_apply_snapshot({next, entry(31, "other.exe")});
         const int row = w->_find_row(w->table_for(key), 1600);
         QVERIFY(row >= 0);
