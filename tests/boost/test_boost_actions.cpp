@@ -225,6 +225,39 @@ private slots:
         QCOMPARE(BoostActions::_parse_tcp_global(std::nullopt), TcpGlobalSettings{});
     }
 
+    // A change the tool accepted is a success only once a second listing shows it.
+    void network_step_unverified_data()
+    {
+        QTest::addColumn<bool>("second_listing_fails");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the settings stay as they were")
+            << false << "Network Boost could not verify the requested TCP settings.";
+        QTest::newRow("the second listing fails")
+            << true << "Network Boost was applied but could not be verified: Access is denied.";
+    }
+
+    void network_step_unverified()
+    {
+        QFETCH(bool, second_listing_fails);
+        QFETCH(QString, message);
+        FakePlatformBuilder fakes;
+        ScopedPlatform scope(fakes.build());
+        int listings = 0;
+        fakes.commands().on(
+            {"netsh", "interface", "tcp", "show", "global"}, FakeCommandRunner::Handler([&](const CommandSpec&) {
+                if (++listings > 1 && second_listing_fails)
+                    return Result<CommandRun>(FakeCommandRunner::output("Access is denied.\r\n", {}, 1));
+                return Result<CommandRun>(FakeCommandRunner::output("Receive-Side Scaling State : disabled\r\n"
+                                                                    "Receive Window Auto-Tuning Level : disabled\r\n"));
+            }));
+        fakes.commands().on({"netsh", "interface", "tcp", "set", "global"}, FakeCommandRunner::output("Ok.\r\n"));
+
+        BoostActions actions;
+        QCOMPARE(actions._apply_network_boost(), (BoostResult{false, message}));
+        QCOMPARE(listings, 2);
+        QVERIFY(!actions._network_boost_applied);
+    }
+
     void memory_step_rules()
     {
         FakePlatformBuilder fakes;
