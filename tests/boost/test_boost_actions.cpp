@@ -335,20 +335,23 @@ private slots:
         QTest::addColumn<QString>("exe");
         QTest::addColumn<bool>("window_fails");
         QTest::addColumn<QString>("remembered");
+        QTest::addColumn<QString>("own_path");  // the program's own path as it reads it; empty: unreadable
 
         const QString before = QStringLiteral("D:\\Games\\Earlier\\Earlier.exe");
         const QString game = QStringLiteral("D:\\Games\\Nebula Racer\\NebulaRacer.exe");
-        QTest::newRow("a game") << 50 << 7u << game << false << game;
-        QTest::newRow("the program's own window") << 1 << 7u << game << false << before;
+        const QString own = QStringLiteral("C:\\Program Files\\ZARUZA\\zaruza.exe");
+        QTest::newRow("a game") << 50 << 7u << game << false << game << own;
+        QTest::newRow("the program's own window") << 1 << 7u << game << false << before << own;
+        QTest::newRow("the program's own window, its path unreadable") << 1 << 7u << game << false << before << "";
         QTest::newRow("another copy of the program")
-            << 50 << 7u << "c:/program files/zaruza/ZARUZA.EXE" << false << before;
-        QTest::newRow("the shell") << 50 << 7u << "C:\\Windows\\Explorer.EXE" << false << before;
-        QTest::newRow("task manager") << 50 << 7u << "C:/Windows/System32/Taskmgr.exe" << false << before;
-        QTest::newRow("no thread") << 50 << 0u << game << false << before;
-        QTest::newRow("pid 0") << 0 << 7u << game << false << before;
-        QTest::newRow("an empty path") << 50 << 7u << "" << false << before;
-        QTest::newRow("the process has ended") << 77 << 7u << game << false << before;
-        QTest::newRow("the window cannot be examined") << 50 << 7u << game << true << before;
+            << 50 << 7u << "c:/program files/zaruza/ZARUZA.EXE" << false << before << own;
+        QTest::newRow("the shell") << 50 << 7u << "C:\\Windows\\Explorer.EXE" << false << before << own;
+        QTest::newRow("task manager") << 50 << 7u << "C:/Windows/System32/Taskmgr.exe" << false << before << own;
+        QTest::newRow("no thread") << 50 << 0u << game << false << before << own;
+        QTest::newRow("pid 0") << 0 << 7u << game << false << before << own;
+        QTest::newRow("an empty path") << 50 << 7u << "" << false << before << own;
+        QTest::newRow("the process has ended") << 77 << 7u << game << false << before << own;
+        QTest::newRow("the window cannot be examined") << 50 << 7u << game << true << before << own;
     }
 
     void foreground_rules()
@@ -358,10 +361,13 @@ private slots:
         QFETCH(QString, exe);
         QFETCH(bool, window_fails);
         QFETCH(QString, remembered);
+        QFETCH(QString, own_path);
 
         FakePlatformBuilder fakes;
         ScopedPlatform scope(fakes.build());
         fakes.processes().setOwnPid(1);
+        fakes.processes().setOwnExePath(own_path.toStdString());
+        fakes.processes().add(process(1, "C:\\Program Files\\ZARUZA\\zaruza.exe"));  // the program itself
         fakes.processes().add(process(50, exe.toStdString()));
         fakes.windows().addWindow(window(900, thread, static_cast<std::uint32_t>(owner_pid)));
         if (window_fails)
