@@ -260,6 +260,62 @@ private slots:
         QCOMPARE(page->start_btn->text(), QStringLiteral("START GAMING MODE"));
     }
 
+    // A game that quits and starts again (a launcher restart, an update) is watched anew: the
+    // session ends 15 s after its last disappearance, not after its first.
+    void gameThatComesBackIsWatchedAnew()
+    {
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        page->_apply_profile("minimal");
+        page->start_btn->click();
+        fakes().processes().add(runningGame());
+        page->_tick();
+        fakes().processes().end(50000);
+        page->_tick();  // missing since 1000
+        fakes().clock().setMonotonic(1010.0);
+        page->_tick();
+        FakeProcess again = runningGame();
+        again.info.pid = 50001;
+        fakes().processes().add(again);
+        fakes().clock().setMonotonic(1012.0);
+        page->_tick();
+        fakes().processes().end(50001);
+        fakes().clock().setMonotonic(1020.0);
+        page->_tick();  // missing since 1020
+        fakes().clock().setMonotonic(1034.9);
+        page->_tick();
+        QVERIFY(page->is_active());
+        fakes().clock().setMonotonic(1035.0);
+        page->_tick();
+        QVERIFY(!page->is_active());
+        QCOMPARE(page->status->text(), QStringLiteral("Session ended: settings restored."));
+    }
+
+    // A new session in the same window knows nothing of the last one's game: until its own
+    // game shows, it never ends by itself.
+    void nextSessionWaitsForItsOwnGame()
+    {
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        page->_apply_profile("minimal");
+        page->start_btn->click();
+        fakes().processes().add(runningGame());
+        page->_tick();
+        fakes().processes().end(50000);
+        page->_tick();
+        page->end_btn->click();
+        QVERIFY(!page->record);
+
+        page->start_btn->click();
+        QVERIFY(page->is_active());
+        fakes().clock().setMonotonic(1030.0);
+        page->_tick();
+        QVERIFY(page->is_active());
+        page->end_btn->click();
+    }
+
     void watchTexts_data()
     {
         QTest::addColumn<double>("startedOffset");  // started_at relative to now; NaN: missing
@@ -751,8 +807,7 @@ private slots:
         } else {
             QCOMPARE(calls, acted ? (QStringList{"open", "priority", "setPriority"}) : QStringList{"open"});
             QCOMPARE(record.contains("priority_pid"), acted);
-            QCOMPARE(fakes().processes().find(50000)->priorityClass,
-                     acted ? priority::AboveNormal : priority::Normal);
+            QCOMPARE(fakes().processes().find(50000)->priorityClass, acted ? priority::AboveNormal : priority::Normal);
         }
     }
 
