@@ -490,6 +490,54 @@ private slots:
                  std::string("SwapEffectUpgradeEnable=1;GpuPreference=1;"));
     }
 
+    // A step that cannot read what it would change changes nothing; the session goes on.
+    void stepWithoutItsOriginalChangesNothing_data()
+    {
+        QTest::addColumn<QString>("step");
+        for (const char* step : {"cpu", "gpu", "network"})
+            QTest::newRow(step) << step;
+    }
+
+    void stepWithoutItsOriginalChangesNothing()
+    {
+        QFETCH(QString, step);
+        fakes().commands().on({"powercfg", "/getactivescheme"}, FakeCommandRunner::output("Access denied.", "", 1));
+        fakes().commands().on({"netsh", "interface", "tcp", "show", "global"},
+                              FakeCommandRunner::output("Access denied.", "", 1));
+        fakes().registry().seed(Hive::CurrentUser, kGpuKey, kGame, RegValue::dword(2));  // not text
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        page->_apply_profile("custom");
+        for (const auto& [key, row] : page->options)
+            row->setChecked(key == step);
+        page->start_btn->click();
+        QVERIFY(page->is_active());
+        const Json entry = page->record->at("actions").at(step.toStdString());
+        QCOMPARE(entry.value("applied", true), false);
+        QStringList changes = ranCommands().filter(QRegularExpression(" set |/setactive"));
+        for (const auto& write : fakes().registry().writes())
+            changes << QString::fromStdString("registry " + write.name);
+        QCOMPARE(changes, QStringList{});
+        page->end_btn->click();
+        QVERIFY(!page->record);
+        QCOMPARE(ranCommands().filter(QRegularExpression(" set |/setactive")), QStringList{});
+    }
+
+    // A game file that is gone by the start: nothing is changed and no session starts.
+    void startNeedsTheGameFile()
+    {
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        QVERIFY(fakes().files().removeFile(kGame).ok());
+        page->start_btn->click();
+        QVERIFY(!page->record);
+        QVERIFY(fakes().commands().calls().empty());
+        QVERIFY(fakes().launcher().starts().empty());
+        QVERIFY(!QFile::exists(sessionFile()));
+    }
+
     // Without priority ticked, the game keeps its priority.
     void priorityLeftAloneUnlessTicked()
     {
@@ -770,6 +818,42 @@ private slots:
         second->start_btn->click();
         QCOMPARE(m_plan, kPlan);
         QCOMPARE(m_tcp, std::string("experimental disabled"));
+        QVERIFY(!QFile::exists(sessionFile()));
+    }
+
+    // A window that found a crashed session at its start and another window that restored it and
+    // runs a session of its own: the first window's restore leaves that session alone while it
+    // runs, and once it crashed too, undoes what the file holds now, not its own old copy.
+    void restoreOfASessionAnotherWindowTookOver()
+    {
+        const std::string chosen = "11111111-2222-3333-4444-555555555555";
+        m_plan = kHigh;
+        writeRecord(Json{{"state", "active"},
+                         {"target", kGame},
+                         {"actions", {{"cpu", {{"applied", true}, {"message", ""}, {"original", kPlan}}}}}});
+        BoostPage boost;
+        auto first = makePage(boost);
+        auto second = makePage(boost);
+        QVERIFY(first->needs_recovery());
+        second->start_btn->click();
+        QCOMPARE(m_plan, kPlan);
+        m_plan = chosen;  // by the user
+        chooseGame(*second);
+        second->_apply_profile("minimal");
+        second->start_btn->click();
+        QVERIFY(second->is_active());
+        QCOMPARE(m_plan, kHigh);
+
+        first->start_btn->click();
+        QCOMPARE(first->status->text(), QStringLiteral("A Gaming session is running in another ZARUZA window."));
+        QVERIFY(second->is_active());
+        QCOMPARE(m_plan, kHigh);
+
+        second->timer->stop();
+        second.reset();  // gone without a restore, as in a crash
+        first->start_btn->click();
+        QCOMPARE(first->status->text(), QStringLiteral("Session ended: settings restored."));
+        QCOMPARE(m_plan, chosen);
         QVERIFY(!QFile::exists(sessionFile()));
     }
 
