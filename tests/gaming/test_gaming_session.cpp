@@ -1000,6 +1000,20 @@ private slots:
             QVERIFY(start.program != other);
     }
 
+    // An app whose path cannot be read could never be started again: it is left running.
+    void appWithoutAPathIsLeftRunning()
+    {
+        fakes().processes().update(300, [](FakeProcess& p) { p.info.exe.reset(); });
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        page->start_btn->click();
+        QVERIFY(page->is_active());
+        QVERIFY(fakes().processes().isAlive(300));
+        QCOMPARE(page->record->value("closed_apps", Json()), Json::array());
+        page->end_btn->click();
+    }
+
     // A restore that cannot list the processes cannot tell whether a closed app still runs: it
     // starts none, names them, and keeps the session for a restore that can.
     void restoreWithoutAListingStartsNoApp_data()
