@@ -225,6 +225,39 @@ private slots:
         QCOMPARE(BoostActions::_parse_tcp_global(std::nullopt), TcpGlobalSettings{});
     }
 
+    // A change the tool accepted is a success only once a second listing shows it.
+    void network_step_unverified_data()
+    {
+        QTest::addColumn<bool>("second_listing_fails");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the settings stay as they were")
+            << false << "Network Boost could not verify the requested TCP settings.";
+        QTest::newRow("the second listing fails")
+            << true << "Network Boost was applied but could not be verified: Access is denied.";
+    }
+
+    void network_step_unverified()
+    {
+        QFETCH(bool, second_listing_fails);
+        QFETCH(QString, message);
+        FakePlatformBuilder fakes;
+        ScopedPlatform scope(fakes.build());
+        int listings = 0;
+        fakes.commands().on(
+            {"netsh", "interface", "tcp", "show", "global"}, FakeCommandRunner::Handler([&](const CommandSpec&) {
+                if (++listings > 1 && second_listing_fails)
+                    return Result<CommandRun>(FakeCommandRunner::output("Access is denied.\r\n", {}, 1));
+                return Result<CommandRun>(FakeCommandRunner::output("Receive-Side Scaling State : disabled\r\n"
+                                                                    "Receive Window Auto-Tuning Level : disabled\r\n"));
+            }));
+        fakes.commands().on({"netsh", "interface", "tcp", "set", "global"}, FakeCommandRunner::output("Ok.\r\n"));
+
+        BoostActions actions;
+        QCOMPARE(actions._apply_network_boost(), (BoostResult{false, message}));
+        QCOMPARE(listings, 2);
+        QVERIFY(!actions._network_boost_applied);
+    }
+
     void memory_step_rules()
     {
         FakePlatformBuilder fakes;
@@ -302,20 +335,23 @@ private slots:
         QTest::addColumn<QString>("exe");
         QTest::addColumn<bool>("window_fails");
         QTest::addColumn<QString>("remembered");
+        QTest::addColumn<QString>("own_path");  // the program's own path as it reads it; empty: unreadable
 
         const QString before = QStringLiteral("D:\\Games\\Earlier\\Earlier.exe");
         const QString game = QStringLiteral("D:\\Games\\Nebula Racer\\NebulaRacer.exe");
-        QTest::newRow("a game") << 50 << 7u << game << false << game;
-        QTest::newRow("the program's own window") << 1 << 7u << game << false << before;
+        const QString own = QStringLiteral("C:\\Program Files\\ZARUZA\\zaruza.exe");
+        QTest::newRow("a game") << 50 << 7u << game << false << game << own;
+        QTest::newRow("the program's own window") << 1 << 7u << game << false << before << own;
+        QTest::newRow("the program's own window, its path unreadable") << 1 << 7u << game << false << before << "";
         QTest::newRow("another copy of the program")
-            << 50 << 7u << "c:/program files/zaruza/ZARUZA.EXE" << false << before;
-        QTest::newRow("the shell") << 50 << 7u << "C:\\Windows\\Explorer.EXE" << false << before;
-        QTest::newRow("task manager") << 50 << 7u << "C:/Windows/System32/Taskmgr.exe" << false << before;
-        QTest::newRow("no thread") << 50 << 0u << game << false << before;
-        QTest::newRow("pid 0") << 0 << 7u << game << false << before;
-        QTest::newRow("an empty path") << 50 << 7u << "" << false << before;
-        QTest::newRow("the process has ended") << 77 << 7u << game << false << before;
-        QTest::newRow("the window cannot be examined") << 50 << 7u << game << true << before;
+            << 50 << 7u << "c:/program files/zaruza/ZARUZA.EXE" << false << before << own;
+        QTest::newRow("the shell") << 50 << 7u << "C:\\Windows\\Explorer.EXE" << false << before << own;
+        QTest::newRow("task manager") << 50 << 7u << "C:/Windows/System32/Taskmgr.exe" << false << before << own;
+        QTest::newRow("no thread") << 50 << 0u << game << false << before << own;
+        QTest::newRow("pid 0") << 0 << 7u << game << false << before << own;
+        QTest::newRow("an empty path") << 50 << 7u << "" << false << before << own;
+        QTest::newRow("the process has ended") << 77 << 7u << game << false << before << own;
+        QTest::newRow("the window cannot be examined") << 50 << 7u << game << true << before << own;
     }
 
     void foreground_rules()
@@ -325,10 +361,13 @@ private slots:
         QFETCH(QString, exe);
         QFETCH(bool, window_fails);
         QFETCH(QString, remembered);
+        QFETCH(QString, own_path);
 
         FakePlatformBuilder fakes;
         ScopedPlatform scope(fakes.build());
         fakes.processes().setOwnPid(1);
+        fakes.processes().setOwnExePath(own_path.toStdString());
+        fakes.processes().add(process(1, "C:\\Program Files\\ZARUZA\\zaruza.exe"));  // the program itself
         fakes.processes().add(process(50, exe.toStdString()));
         fakes.windows().addWindow(window(900, thread, static_cast<std::uint32_t>(owner_pid)));
         if (window_fails)

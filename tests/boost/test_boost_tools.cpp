@@ -225,6 +225,29 @@ private slots:
         QVERIFY(!actions._cpu_boost_applied);
     }
 
+    // A second run finds the boosted values: the user's own settings stay the ones to put back.
+    void network_restore_puts_back_the_first_reading()
+    {
+        set_state("netsh", "disabled disabled");
+        BoostActions actions;
+        QVERIFY(actions._apply_network_boost().ok);
+        QVERIFY(actions._apply_network_boost().ok);
+        take_calls();
+        actions.restore_network_boost();
+        QCOMPARE(take_calls(),
+                 (QStringList{kShow, "netsh interface tcp set global autotuninglevel=disabled rss=disabled"}));
+        QCOMPARE(state("netsh"), QStringLiteral("disabled disabled"));
+
+        // Changed after the boost: left alone.
+        QVERIFY(actions._apply_network_boost().ok);
+        set_state("netsh", "restricted enabled");
+        take_calls();
+        actions.restore_network_boost();
+        QCOMPARE(take_calls(), QStringList{kShow});
+        QCOMPARE(state("netsh"), QStringLiteral("restricted enabled"));
+        QVERIFY(!actions._network_boost_applied);
+    }
+
     void network_step_data()
     {
         QTest::addColumn<QString>("before");

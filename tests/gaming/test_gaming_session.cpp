@@ -35,6 +35,72 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// Platform facilities that call `before` ahead of each reading, then answer as `inner` does.
+class RegistryReadHook : public Registry {
+public:
+    RegistryReadHook(Registry& inner, std::function<void()> before) : m_inner(inner), m_before(std::move(before)) {}
+    Result<RegValue> query(Hive hive, const std::string& key, const std::string& name) const override
+    {
+        m_before();
+        return m_inner.query(hive, key, name);
+    }
+    Status setString(Hive hive, const std::string& key, const std::string& name, const std::string& data) override
+    {
+        return m_inner.setString(hive, key, name, data);
+    }
+    Status deleteValue(Hive hive, const std::string& key, const std::string& name) override
+    {
+        return m_inner.deleteValue(hive, key, name);
+    }
+    Result<std::vector<std::string>> subkeys(Hive hive, const std::string& key) const override
+    {
+        return m_inner.subkeys(hive, key);
+    }
+
+private:
+    Registry& m_inner;
+    std::function<void()> m_before;
+};
+
+class ProcessListingHook : public ProcessTable {
+public:
+    ProcessListingHook(ProcessTable& inner, std::function<void()> before) : m_inner(inner), m_before(std::move(before))
+    {
+    }
+    Result<std::vector<ProcessInfo>> snapshot(unsigned fields) const override
+    {
+        m_before();
+        return m_inner.snapshot(fields);
+    }
+    Result<std::string> exePath(Pid pid) const override { return m_inner.exePath(pid); }
+    Result<Pid> parentPid(Pid pid) const override { return m_inner.parentPid(pid); }
+    Pid ownPid() const override { return m_inner.ownPid(); }
+    std::string ownExePath() const override { return m_inner.ownExePath(); }
+    unsigned logicalCpuCount() const override { return m_inner.logicalCpuCount(); }
+    Result<std::unique_ptr<ProcessHandle>> open(Pid pid) override { return m_inner.open(pid); }
+    bool emptyWorkingSet(Pid pid) override { return m_inner.emptyWorkingSet(pid); }
+    Result<std::string> processName(Pid pid) const override { return m_inner.processName(pid); }
+    bool belongsToMachine(Pid pid) const override { return m_inner.belongsToMachine(pid); }
+
+private:
+    ProcessTable& m_inner;
+    std::function<void()> m_before;
+};
+
+class LaunchHook : public ProgramLauncher {
+public:
+    LaunchHook(ProgramLauncher& inner, std::function<void()> before) : m_inner(inner), m_before(std::move(before)) {}
+    Result<std::uint32_t> startDetached(const LaunchSpec& spec) override
+    {
+        m_before();
+        return m_inner.startDetached(spec);
+    }
+
+private:
+    ProgramLauncher& m_inner;
+    std::function<void()> m_before;
+};
+
 }  // namespace
 
 class TestGamingSession : public QObject {
@@ -45,6 +111,7 @@ class TestGamingSession : public QObject {
     std::unique_ptr<ScopedPlatform> m_scope;
     std::string m_plan, m_tcp;
     QList<Json> m_on_disk;  // the session file as each command found it
+    std::function<void()> m_beforeToolRead;  // called as a tool is asked for the plan or the TCP settings
 
     QString sessionFile() const { return m_dir.filePath("zaruza_gaming_session.json"); }
 
@@ -60,6 +127,8 @@ class TestGamingSession : public QObject {
         auto& run = fakes().commands();
         run.on({"powercfg", "/getactivescheme"}, FakeCommandRunner::Handler([this](const CommandSpec&) {
                    noteDisk();
+                   if (m_beforeToolRead)
+                       m_beforeToolRead();
                    return Result<CommandRun>(
                        FakeCommandRunner::output("Power Scheme GUID: " + m_plan + "  (Balanced)\r\n"));
                }));
@@ -70,6 +139,8 @@ class TestGamingSession : public QObject {
                }));
         run.on({"netsh", "interface", "tcp", "show", "global"}, FakeCommandRunner::Handler([this](const CommandSpec&) {
                    noteDisk();
+                   if (m_beforeToolRead)
+                       m_beforeToolRead();
                    const auto cut = m_tcp.find(' ');
                    return Result<CommandRun>(FakeCommandRunner::output(
                        "Receive-Side Scaling State          : " + m_tcp.substr(cut + 1)
@@ -173,6 +244,7 @@ private slots:
         m_fakes->processes().add(spotify);
         m_scope = std::make_unique<ScopedPlatform>(m_fakes->build());
         m_on_disk.clear();
+        m_beforeToolRead = nullptr;
         scriptTools();
     }
 
@@ -228,6 +300,7 @@ private slots:
         game.info.exe = "c:/games/nebula/NEBULA.exe";
         fakes().processes().add(game);
         page->_tick();
+        page->_tick();
         QCOMPARE(fakes().processes().find(50000)->priorityClass, priority::AboveNormal);
         const Json raised = read_json_file(sessionFile()).value();
         QCOMPARE(raised["priority_pid"], Json(50000));
@@ -258,6 +331,228 @@ private slots:
         QVERIFY(!page->timer->isActive());
         QCOMPARE(page->status->text(), QStringLiteral("Session ended: settings restored."));
         QCOMPARE(page->start_btn->text(), QStringLiteral("START GAMING MODE"));
+    }
+
+    // A game that quits and starts again (a launcher restart, an update) is watched anew: the
+    // session ends 15 s after its last disappearance, not after its first.
+    void gameThatComesBackIsWatchedAnew()
+    {
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        page->_apply_profile("minimal");
+        page->start_btn->click();
+        fakes().processes().add(runningGame());
+        page->_tick();
+        fakes().processes().end(50000);
+        page->_tick();  // missing since 1000
+        fakes().clock().setMonotonic(1010.0);
+        page->_tick();
+        FakeProcess again = runningGame();
+        again.info.pid = 50001;
+        fakes().processes().add(again);
+        fakes().clock().setMonotonic(1012.0);
+        page->_tick();
+        fakes().processes().end(50001);
+        fakes().clock().setMonotonic(1020.0);
+        page->_tick();  // missing since 1020
+        fakes().clock().setMonotonic(1034.9);
+        page->_tick();
+        QVERIFY(page->is_active());
+        fakes().clock().setMonotonic(1035.0);
+        page->_tick();
+        QVERIFY(!page->is_active());
+        QCOMPARE(page->status->text(), QStringLiteral("Session ended: settings restored."));
+    }
+
+    // A new session in the same window knows nothing of the last one's game: until its own
+    // game shows, it never ends by itself.
+    void nextSessionWaitsForItsOwnGame()
+    {
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        page->_apply_profile("minimal");
+        page->start_btn->click();
+        fakes().processes().add(runningGame());
+        page->_tick();
+        fakes().processes().end(50000);
+        page->_tick();
+        page->end_btn->click();
+        QVERIFY(!page->record);
+
+        page->start_btn->click();
+        QVERIFY(page->is_active());
+        fakes().clock().setMonotonic(1030.0);
+        page->_tick();
+        QVERIFY(page->is_active());
+        page->end_btn->click();
+    }
+
+    // The session file turns unwritable just as a step reads what it is about to change: the
+    // step changes nothing, since its original could not reach the disk.
+    void noChangeBeforeItsOriginalIsSaved_data()
+    {
+        QTest::addColumn<QString>("step");
+        for (const char* step : {"cpu", "gpu", "network", "apps", "priority"})
+            QTest::newRow(step) << step;
+    }
+
+    void noChangeBeforeItsOriginalIsSaved()
+    {
+        QFETCH(QString, step);
+        std::optional<FileWritesRefused> refused;
+        bool armed = false;
+        const auto refuseAt = [&](const char* name) {
+            return [&, name] {
+                if (armed && step == QLatin1String(name) && !refused)
+                    refused.emplace();
+            };
+        };
+        m_beforeToolRead = [&] {
+            refuseAt("cpu")();
+            refuseAt("network")();
+        };
+        auto platform = fakes().buildMutable();
+        platform->registry = std::make_shared<RegistryReadHook>(fakes().registry(), refuseAt("gpu"));
+        platform->processes = std::make_shared<ProcessListingHook>(fakes().processes(), [&] {
+            refuseAt("apps")();
+            refuseAt("priority")();
+        });
+        ScopedPlatform scope(platform);
+        fakes().processes().add(runningGame());
+
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        page->_apply_profile("custom");
+        for (const auto& [key, row] : page->options)
+            row->setChecked(key == step);
+        armed = true;
+        page->start_btn->click();
+        refused.reset();
+        QVERIFY2(step == u"priority" || page->status->text().startsWith("The gaming session file could not be written"),
+                 qPrintable(page->status->text()));
+
+        QStringList changes;
+        for (const QString& line : ranCommands())
+            if (line.contains(" set ") || line.contains("/setactive"))
+                changes << line;
+        for (const auto& write : fakes().registry().writes())
+            changes << QString::fromStdString("registry " + write.name);
+        for (const auto& call : fakes().processes().calls())
+            if (call.rfind("terminate", 0) == 0 || call.rfind("setPriority", 0) == 0)
+                changes << QString::fromStdString(call);
+        QCOMPARE(changes, QStringList{});
+        QCOMPARE(fakes().processes().find(50000)->priorityClass, priority::Normal);
+        QVERIFY(fakes().processes().isAlive(300));
+        if (page->record)
+            page->end_btn->click();
+    }
+
+    // A game that cannot be started, or a session file that cannot be written once it started:
+    // the session goes no further and every change is undone.
+    void launchOrLastSaveFailingUndoesTheSession_data()
+    {
+        QTest::addColumn<bool>("launchFails");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("the game cannot be started")
+            << true << "The game could not be launched: the file is locked. Restoring settings.";
+        QTest::newRow("the file cannot be written after the launch")
+            << false << "The gaming session file could not be written: ";
+    }
+
+    void launchOrLastSaveFailingUndoesTheSession()
+    {
+        QFETCH(bool, launchFails);
+        QFETCH(QString, status);
+        std::optional<FileWritesRefused> refused;
+        auto platform = fakes().buildMutable();
+        platform->launcher = std::make_shared<LaunchHook>(fakes().launcher(), [&] {
+            if (!launchFails)
+                refused.emplace();
+        });
+        ScopedPlatform scope(platform);
+        if (launchFails)
+            fakes().launcher().failStarts(Error::accessDenied("the file is locked"));
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        page->start_btn->click();
+        refused.reset();
+        QVERIFY2(page->status->text().startsWith(status), qPrintable(page->status->text()));
+        QVERIFY(!page->record);
+        QVERIFY(!page->timer->isActive());
+        QCOMPARE(page->views->currentIndex(), 0);
+        QCOMPARE(m_plan, kPlan);
+        QCOMPARE(m_tcp, std::string("experimental disabled"));
+        QCOMPARE(fakes().registry().query(Hive::CurrentUser, kGpuKey, kGame)->text,
+                 std::string("SwapEffectUpgradeEnable=1;GpuPreference=1;"));
+    }
+
+    // A step that cannot read what it would change changes nothing; the session goes on.
+    void stepWithoutItsOriginalChangesNothing_data()
+    {
+        QTest::addColumn<QString>("step");
+        for (const char* step : {"cpu", "gpu", "network"})
+            QTest::newRow(step) << step;
+    }
+
+    void stepWithoutItsOriginalChangesNothing()
+    {
+        QFETCH(QString, step);
+        fakes().commands().on({"powercfg", "/getactivescheme"}, FakeCommandRunner::output("Access denied.", "", 1));
+        fakes().commands().on({"netsh", "interface", "tcp", "show", "global"},
+                              FakeCommandRunner::output("Access denied.", "", 1));
+        fakes().registry().seed(Hive::CurrentUser, kGpuKey, kGame, RegValue::dword(2));  // not text
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        page->_apply_profile("custom");
+        for (const auto& [key, row] : page->options)
+            row->setChecked(key == step);
+        page->start_btn->click();
+        QVERIFY(page->is_active());
+        const Json entry = page->record->at("actions").at(step.toStdString());
+        QCOMPARE(entry.value("applied", true), false);
+        QStringList changes = ranCommands().filter(QRegularExpression(" set |/setactive"));
+        for (const auto& write : fakes().registry().writes())
+            changes << QString::fromStdString("registry " + write.name);
+        QCOMPARE(changes, QStringList{});
+        page->end_btn->click();
+        QVERIFY(!page->record);
+        QCOMPARE(ranCommands().filter(QRegularExpression(" set |/setactive")), QStringList{});
+    }
+
+    // A game file that is gone by the start: nothing is changed and no session starts.
+    void startNeedsTheGameFile()
+    {
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        QVERIFY(fakes().files().removeFile(kGame).ok());
+        page->start_btn->click();
+        QVERIFY(!page->record);
+        QVERIFY(fakes().commands().calls().empty());
+        QVERIFY(fakes().launcher().starts().empty());
+        QVERIFY(!QFile::exists(sessionFile()));
+    }
+
+    // Without priority ticked, the game keeps its priority.
+    void priorityLeftAloneUnlessTicked()
+    {
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        page->_apply_profile("minimal");
+        page->option("priority")->setChecked(false);
+        page->start_btn->click();
+        fakes().processes().add(runningGame());
+        page->_tick();
+        QVERIFY(page->is_active());
+        QCOMPARE(fakes().processes().find(50000)->priorityClass, priority::Normal);
+        QVERIFY(!page->record->at("actions").contains("priority"));
+        page->end_btn->click();
     }
 
     void watchTexts_data()
@@ -322,6 +617,10 @@ private slots:
         QTest::newRow("9 apps closed") << QByteArray(
             "{}") << QByteArray(R"([{"exe": "C:\\Apps\\OneDrive.exe", "cmdline": [], "name": "onedrive.exe"}])")
                                        << QStringList{} << kept << 1 << raised;
+        QTest::newRow("a closed app no longer installed")
+            << QByteArray("{}")
+            << QByteArray(R"([{"exe": "C:\\Apps\\Dropbox.exe", "cmdline": [], "name": "dropbox.exe"}])")
+            << QStringList{} << kept << 0 << raised;
         QTest::newRow("13 priority raised")
             << QByteArray(R"({"priority": {"applied": true, "message": "ok", "original": 64}})") << QByteArray("[]")
             << QStringList{} << kept << 0 << uint(priority::Idle);
@@ -522,6 +821,42 @@ private slots:
         QVERIFY(!QFile::exists(sessionFile()));
     }
 
+    // A window that found a crashed session at its start and another window that restored it and
+    // runs a session of its own: the first window's restore leaves that session alone while it
+    // runs, and once it crashed too, undoes what the file holds now, not its own old copy.
+    void restoreOfASessionAnotherWindowTookOver()
+    {
+        const std::string chosen = "11111111-2222-3333-4444-555555555555";
+        m_plan = kHigh;
+        writeRecord(Json{{"state", "active"},
+                         {"target", kGame},
+                         {"actions", {{"cpu", {{"applied", true}, {"message", ""}, {"original", kPlan}}}}}});
+        BoostPage boost;
+        auto first = makePage(boost);
+        auto second = makePage(boost);
+        QVERIFY(first->needs_recovery());
+        second->start_btn->click();
+        QCOMPARE(m_plan, kPlan);
+        m_plan = chosen;  // by the user
+        chooseGame(*second);
+        second->_apply_profile("minimal");
+        second->start_btn->click();
+        QVERIFY(second->is_active());
+        QCOMPARE(m_plan, kHigh);
+
+        first->start_btn->click();
+        QCOMPARE(first->status->text(), QStringLiteral("A Gaming session is running in another ZARUZA window."));
+        QVERIFY(second->is_active());
+        QCOMPARE(m_plan, kHigh);
+
+        second->timer->stop();
+        second.reset();  // gone without a restore, as in a crash
+        first->start_btn->click();
+        QCOMPARE(first->status->text(), QStringLiteral("Session ended: settings restored."));
+        QCOMPARE(m_plan, chosen);
+        QVERIFY(!QFile::exists(sessionFile()));
+    }
+
     void saveFailureAtTheFirstSave()
     {
         BoostPage boost;
@@ -564,16 +899,37 @@ private slots:
         QVERIFY(!page->record);
     }
 
+    void failingUndoIsNamed_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("cpu") << "cpu"
+                             << "CPU";
+        QTest::newRow("network") << "network"
+                                 << "network";
+        QTest::newRow("gpu") << "gpu"
+                             << "GPU";
+    }
+
     void failingUndoIsNamed()
     {
-        writeRecord(Json{{"state", "active"},
-                         {"target", kGame},
-                         {"actions", {{"cpu", {{"applied", true}, {"message", ""}, {"original", kPlan}}}}}});
+        QFETCH(QString, step);
+        QFETCH(QString, named);
+        const Json original = step == u"cpu" ? Json(kPlan)
+            : step == u"network"             ? Json::array({"disabled", "disabled"})
+                                             : Json("GpuPreference=0;");
+        writeRecord(
+            Json{{"state", "active"},
+                 {"target", kGame},
+                 {"actions", {{step.toStdString(), {{"applied", true}, {"message", ""}, {"original", original}}}}}});
         fakes().commands().on({"powercfg", "/setactive"}, FakeCommandRunner::output("Access denied.", "", 1));
+        fakes().commands().on({"netsh", "interface", "tcp", "set", "global"},
+                              FakeCommandRunner::output("Access denied.", "", 1));
+        fakes().registry().failWrites(Error::accessDenied("the registry is read-only"));
         BoostPage boost;
         auto page = makePage(boost);
         page->shutdown();
-        QCOMPARE(page->status->text(), QStringLiteral("Session ended, but these could not be restored: CPU."));
+        QCOMPARE(page->status->text(), "Session ended, but these could not be restored: " + named + ".");
         QVERIFY(!QFile::exists(sessionFile()));
     }
 
@@ -642,6 +998,20 @@ private slots:
         QCOMPARE(fakes().launcher().starts().size(), ownApp ? 2u : 1u);  // the game, and Spotify again
         for (const auto& start : fakes().launcher().starts())
             QVERIFY(start.program != other);
+    }
+
+    // An app whose path cannot be read could never be started again: it is left running.
+    void appWithoutAPathIsLeftRunning()
+    {
+        fakes().processes().update(300, [](FakeProcess& p) { p.info.exe.reset(); });
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        page->start_btn->click();
+        QVERIFY(page->is_active());
+        QVERIFY(fakes().processes().isAlive(300));
+        QCOMPARE(page->record->value("closed_apps", Json()), Json::array());
+        page->end_btn->click();
     }
 
     // A restore that cannot list the processes cannot tell whether a closed app still runs: it
@@ -751,8 +1121,7 @@ private slots:
         } else {
             QCOMPARE(calls, acted ? (QStringList{"open", "priority", "setPriority"}) : QStringList{"open"});
             QCOMPARE(record.contains("priority_pid"), acted);
-            QCOMPARE(fakes().processes().find(50000)->priorityClass,
-                     acted ? priority::AboveNormal : priority::Normal);
+            QCOMPARE(fakes().processes().find(50000)->priorityClass, acted ? priority::AboveNormal : priority::Normal);
         }
     }
 
@@ -766,6 +1135,7 @@ private slots:
         QTest::newRow("the pid now runs something else") << "other" << uint(priority::High);
         QTest::newRow("a later run of the game got the pid") << "later" << uint(priority::High);
         QTest::newRow("no creation time recorded") << "untimed" << uint(priority::High);
+        QTest::newRow("the pid runs that name from another folder") << "elsewhere" << uint(priority::High);
     }
     void priorityPutBackOnlyOnTheGame()
     {
@@ -776,6 +1146,8 @@ private slots:
             running.info.name = "notepad.exe";
             running.info.exe = "C:\\Windows\\notepad.exe";
         }
+        if (record == u"elsewhere")
+            running.info.exe = "C:\\Games\\Old\\nebula.exe";
         fakes().processes().add(running);
         Json left{{"state", "active"},
                   {"target", kGame},
