@@ -812,7 +812,12 @@ void GamingModePage::_tick()
         pair.second->setText(figure(value));
     }
 
-    const std::vector<platform::ProcessInfo> matches = _matching_game_processes();
+    // A listing that failed tells neither that the game runs nor that it has gone: the watch
+    // stays as it is, so a process list that cannot be read never ends a session.
+    const auto listed = _matching_game_processes();
+    if (!listed)
+        return;
+    const std::vector<platform::ProcessInfo>& matches = *listed;
     if (!matches.empty()) {
         _game_seen = true;
         _missing_since.reset();
@@ -867,7 +872,7 @@ void GamingModePage::_tick()
     }
 }
 
-std::vector<platform::ProcessInfo> GamingModePage::_matching_game_processes() const
+std::optional<std::vector<platform::ProcessInfo>> GamingModePage::_matching_game_processes() const
 {
     // During a session the record's target is the game; a scan ending meanwhile may have
     // changed the page's selection.
@@ -882,7 +887,7 @@ std::vector<platform::ProcessInfo> GamingModePage::_matching_game_processes() co
     const std::string key = wp::comparisonKey(wp::absolute(str(target), cwd));
     const auto snapshot = p->processes->snapshot(platform::FieldExe | platform::FieldName | platform::FieldCreateTime);
     if (!snapshot)
-        return found;
+        return std::nullopt;
     for (const auto& info : *snapshot)
         if (info.exe && !info.exe->empty() && wp::comparisonKey(wp::absolute(*info.exe, cwd)) == key)
             found.push_back(info);

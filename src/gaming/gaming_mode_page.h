@@ -78,7 +78,9 @@ public:
     // Session watch.
     void update_metrics(const MetricsSample& values);
     void _tick();
-    std::vector<platform::ProcessInfo> _matching_game_processes() const;
+    // The game's running processes, in pid order; none when the process list cannot be read,
+    // which says nothing of whether the game runs.
+    std::optional<std::vector<platform::ProcessInfo>> _matching_game_processes() const;
 
     // Restore, end and recovery.
     void _restore_record();

@@ -365,6 +365,34 @@ private slots:
         QCOMPARE(page->status->text(), QStringLiteral("Session ended: settings restored."));
     }
 
+    // A process list that cannot be read tells nothing of the game: however long it fails,
+    // the session goes on, and the 15 s count starts at the first listing without the game.
+    void unreadableProcessListEndsNoSession()
+    {
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        page->_apply_profile("minimal");
+        page->start_btn->click();
+        fakes().processes().add(runningGame());
+        page->_tick();
+        fakes().processes().end(50000);
+        for (const double at : {1000.0, 1010.0, 1015.0, 1030.0}) {
+            fakes().clock().setMonotonic(at);
+            fakes().processes().failNextSnapshot(Error::osError("the process list cannot be read"));
+            page->_tick();
+            QVERIFY2(page->is_active(), qPrintable(QString::number(at)));
+        }
+        fakes().clock().setMonotonic(1031.0);
+        page->_tick();  // missing since 1031
+        fakes().clock().setMonotonic(1045.9);
+        page->_tick();
+        QVERIFY(page->is_active());
+        fakes().clock().setMonotonic(1046.0);
+        page->_tick();
+        QVERIFY(!page->is_active());
+    }
+
     // A new session in the same window knows nothing of the last one's game: until its own
     // game shows, it never ends by itself.
     void nextSessionWaitsForItsOwnGame()
