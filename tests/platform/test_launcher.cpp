@@ -4,13 +4,16 @@
 
 #include "../tools/patience.h"
 #include "../tools/signal_sets.h"
+#include "../tools/stand_in_tools.h"
 
 #include "platform/linux/detached_child.h"
 #include "platform/linux/posix_launcher.h"
+#include "platform/linux/xdg_shell.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -161,6 +164,59 @@ private slots:
         QVERIFY(!has_signal(*ignored, SIGUSR1));
         for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
             QVERIFY2(!has_signal(*blocked, signalNumber), qPrintable(QString::number(signalNumber)));
+    }
+
+    // What the launcher and the URI opener start with the requests they make themselves: a
+    // signal this process was started with ignored stays ignored there. That start state is
+    // read once per process, so the test runs itself once more, started as nohup starts a
+    // program (or not), and that run starts both stand-ins, which tell their signals.
+    void programsStartedKeepWhatWasIgnoredAtStart_data()
+    {
+        QTest::addColumn<bool>("hangUpIgnoredAtStart");
+        QTest::newRow("SIGHUP ignored at start") << true;
+        QTest::newRow("SIGHUP at its default") << false;
+    }
+    void programsStartedKeepWhatWasIgnoredAtStart()
+    {
+        const QByteArray folderVariable = "ZARUZA_TEST_STARTED_TOOLS";
+        if (const QString tools = qEnvironmentVariable(folderVariable); !tools.isEmpty()) {
+            // The run started below.
+            LaunchSpec spec;
+            spec.program = "explorer.exe";
+            spec.searchPath = true;
+            const auto pid = PosixLauncher(PathMap::hostDefault(), {tools.toStdString()}).startDetached(spec);
+            QVERIFY2(pid.ok(), pid.ok() ? "" : pid.error().message.c_str());
+            const Status opened = XdgShell({tools.toStdString()}).openUri("steam://rungameid/1");
+            QVERIFY2(opened.ok(), opened.ok() ? "" : opened.error().message.c_str());
+            TRY_VERIFY(standInSignalSet(tools, "explorer.exe", "SigBlk").has_value());
+            return;
+        }
+        QFETCH(bool, hangUpIgnoredAtStart);
+        QTemporaryDir tools;
+        QVERIFY(installStandInTools(tools.path(), {"explorer.exe", "xdg-open"}));
+        for (const QString tool : {"explorer.exe", "xdg-open"})
+            QVERIFY(setStandInBehaviour(tools.path(), tool, "note_signals=1\nexit=0\n"));
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(folderVariable, tools.path());
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.setChildProcessModifier(
+            [hangUpIgnoredAtStart] { ::signal(SIGHUP, hangUpIgnoredAtStart ? SIG_IGN : SIG_DFL); });
+        // Qt Test's crash handler would take SIGHUP over before the run reads its start state.
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("-nocrashhandler"),
+                   QStringLiteral("programsStartedKeepWhatWasIgnoredAtStart:") + QTest::currentDataTag()});
+        QVERIFY(run.waitForFinished(test_patience::HANG_MS));
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, run.readAll().constData());
+        for (const QString tool : {"explorer.exe", "xdg-open"}) {
+            const auto ignored = standInSignalSet(tools.path(), tool, "SigIgn");
+            const auto blocked = standInSignalSet(tools.path(), tool, "SigBlk");
+            QVERIFY2(ignored && blocked, qPrintable(tool));
+            QVERIFY2(has_signal(*ignored, SIGHUP) == hangUpIgnoredAtStart, qPrintable(tool));
+            for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+                QVERIFY2(!has_signal(*blocked, signalNumber), qPrintable(tool));
+        }
     }
 
     void bareNameFromTheSearchFoldersOnly()
