@@ -676,7 +676,8 @@ private slots:
     void a_close_during_a_removal_waits_for_it_data()
     {
         // Each request is "button", "double click", "SIGTERM", "SIGINT" or "SIGHUP", with "+S"
-        // when it comes S seconds after the close began to wait.
+        // when it comes S seconds after the close began to wait; "wall clock back" and "wall
+        // clock ahead" step the wall clock by an hour there, as a time sync may, and ask nothing.
         QTest::addColumn<QStringList>("first");  // one action: the held request and its repeats
         QTest::addColumn<QString>("then");  // a later request, or "removal ends"
         QTest::addColumn<QStringList>("lines");  // what the program says on its standard error
@@ -713,6 +714,19 @@ private slots:
         QTest::newRow("SIGINT with the button, then SIGINT")
             << QStringList{"SIGINT", "button"} << "SIGINT+1"
             << QStringList{received.arg("SIGINT"), waits, received.arg("SIGINT"), closed};
+        // Ctrl+C pressed twice in a terminal.
+        QTest::newRow("SIGINT twice within the second, then the removal ends")
+            << QStringList{"SIGINT", "SIGINT+0.5"} << "removal ends"
+            << QStringList{received.arg("SIGINT"), waits, received.arg("SIGINT"), waits, closed};
+        // The second counts from the request that was held, not from a repeat.
+        QTest::newRow("button, again within the second, then after it")
+            << QStringList{"button", "button+0.9"} << "button+1.5" << QStringList{};
+        // And on the monotonic clock: a step of the wall clock changes neither answer.
+        QTest::newRow("SIGTERM, the wall clock back, then SIGINT")
+            << QStringList{"SIGTERM", "wall clock back+0.5"} << "SIGINT+1"
+            << QStringList{received.arg("SIGTERM"), waits, received.arg("SIGINT"), closed};
+        QTest::newRow("button, the wall clock ahead, the button within the second, then the removal ends")
+            << QStringList{"button", "wall clock ahead+0.2", "button+0.5"} << "removal ends" << QStringList{};
     }
 
     void a_close_during_a_removal_waits_for_it()
@@ -743,7 +757,9 @@ private slots:
             const double at = request.contains(u'+') ? request.section(u'+', 1).toDouble() : now;
             fakes.clock().advance(at - now);
             now = at;
-            if (how == u"button")
+            if (how.startsWith(u"wall clock"))
+                fakes.clock().setWallClock(fakes.clock().wallClock() + (how.endsWith(u"back") ? -3600 : 3600));
+            else if (how == u"button")
                 window->controls->close_btn->click();
             else if (how == u"double click")  // as the window system hands one over
                 QTest::mouseDClick(
