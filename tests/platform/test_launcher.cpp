@@ -5,6 +5,7 @@
 #include "../tools/patience.h"
 #include "../tools/signal_sets.h"
 #include "../tools/stand_in_tools.h"
+#include "../tools/standard_input.h"
 
 #include "platform/linux/detached_child.h"
 #include "platform/linux/posix_launcher.h"
@@ -18,9 +19,11 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,10 +116,27 @@ private slots:
         spec.argv = {spec.program, "--ready-file", "ready.pid"};  // relative: lands in the working folder
         spec.workingDirectory = windowsForm(work).toStdString();
         spec.newProcessGroup = true;
-        auto pid = launcher().startDetached(spec);
+        // Held open without close-on-exec, as a library may leave a descriptor.
+        const std::string keptOpen = m_dir.filePath("kept open").toStdString();
+        const int kept = ::open(keptOpen.c_str(), O_WRONLY | O_CREAT, 0600);
+        QVERIFY(kept >= 0);
+        auto pid = [&spec, this] {
+            const StandardInputReplaced input;
+            return launcher().startDetached(spec);
+        }();
+        ::close(kept);
         QVERIFY2(pid.ok(), pid.ok() ? "" : pid.error().message.c_str());
         EndOnExit guard{*pid};
         TRY_VERIFY(QFile::exists(work + "/ready.pid"));
+        // Nothing of this process's own reaches it: its input is the null device, and no other
+        // descriptor is inherited.
+        const std::filesystem::path descriptors = QString("/proc/%1/fd").arg(*pid).toStdString();
+        QCOMPARE(std::filesystem::read_symlink(descriptors / "0").string(), std::string("/dev/null"));
+        for (const auto& descriptor : std::filesystem::directory_iterator(descriptors)) {
+            std::error_code unreadable;
+            const auto target = std::filesystem::read_symlink(descriptor.path(), unreadable);
+            QVERIFY2(target != std::filesystem::canonical(keptOpen), descriptor.path().c_str());
+        }
         QFile ready(work + "/ready.pid");
         QVERIFY(ready.open(QIODevice::ReadOnly));
         QCOMPARE(ready.readAll().trimmed().toUInt(), *pid);
@@ -245,6 +265,32 @@ private slots:
         QCOMPARE(missing.kind(), ErrorKind::NotFound);
     }
 
+    // The search folders of a PATH text are its absolute ones (an empty or relative entry
+    // means the current folder), a program is found in them only by a plain name, and a
+    // program is started only by an absolute path, so nothing runs from the current folder.
+    void searchFoldersNeverMeanTheCurrentFolder()
+    {
+        QCOMPARE(absoluteSearchDirs("/usr/bin::relative:.:/opt/x/:"),
+                 (std::vector<std::string>{"/usr/bin", "/opt/x/"}));
+        QVERIFY(absoluteSearchDirs(nullptr).empty());
+        const QString app = placeApp("cwd/bin/app.exe");
+        QVERIFY(QDir::setCurrent(m_dir.filePath("cwd")));
+        const std::vector<std::string> folders{m_dir.filePath("cwd").toStdString()};
+        QCOMPARE(findExecutable("app.exe", {m_dir.filePath("cwd/bin").toStdString()}), app.toStdString());
+        QCOMPARE(findExecutable("bin/app.exe", folders), std::string());
+        QCOMPARE(findExecutable("bin", folders), std::string());  // a folder is no program
+        SpawnRequest request;
+        request.hostProgram = "bin/app.exe";
+        const auto started = spawnChild(request);
+        QDir::setCurrent(m_previousCwd);
+        if (started.ok()) {
+            ::kill(*started, SIGKILL);
+            ::waitpid(*started, nullptr, 0);
+        }
+        QVERIFY2(!started.ok(), "a program was started by a relative path");
+        QCOMPARE(started.kind(), ErrorKind::InvalidArgument);
+    }
+
     // A simulated machine maps the host's "/" to Z:, so another machine's programs and the
     // host's have Windows paths there too; only the machine's own run, as the process table
     // acts only on its own processes.
@@ -303,6 +349,9 @@ private slots:
                                         << "no such folder" << false << ErrorKind::NotFound;
         QTest::newRow("relative path") << "@Games\\ok.exe"
                                        << "" << false << ErrorKind::InvalidArgument;
+        // Rooted but on no drive: it would name a program on whichever drive is current.
+        QTest::newRow("no drive") << "\\errors/ok.exe"
+                                  << "" << false << ErrorKind::InvalidArgument;
         QTest::newRow("bare name, no search") << "@ok.exe"
                                               << "" << false << ErrorKind::InvalidArgument;
         QTest::newRow("bare name not found") << "@nowhere.exe"
@@ -326,8 +375,12 @@ private slots:
         placeApp("errors/ok.exe");
         placeApp("errors/plain.exe", false);
         LaunchSpec spec;
-        spec.program =
-            program.startsWith('@') ? program.mid(1).toStdString() : windowsForm(m_dir.filePath(program)).toStdString();
+        if (program.startsWith('@'))
+            spec.program = program.mid(1).toStdString();
+        else if (program.startsWith('\\'))  // the Windows form without its drive
+            spec.program = windowsForm(m_dir.filePath(program.mid(1))).mid(2).toStdString();
+        else
+            spec.program = windowsForm(m_dir.filePath(program)).toStdString();
         if (!folder.isEmpty())
             spec.workingDirectory = windowsForm(m_dir.filePath(folder)).toStdString();
         spec.searchPath = search;
