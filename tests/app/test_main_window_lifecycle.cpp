@@ -821,6 +821,31 @@ private slots:
         QCOMPARE(told, lines);
     }
 
+    // A signal read while the window runs its shutdown steps (a step that serves events) is
+    // the same request once more: it says nothing, and the program ends once, after the steps.
+    void a_signal_during_the_shutdown_steps_changes_nothing()
+    {
+        QPointer<MainWindow> window = start_shown("{\"language\": \"eng\"}");
+        QVERIFY(window);
+        window->open_process_window();
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> said(std::tmpfile(), &std::fclose);
+        QVERIFY(said);
+        int ends = 0;
+        SignalCloser closer(said.get(), [&ends] { ++ends; });
+        // Read as the process window closes, one of the steps.
+        CloseWatcher step([&closer] { closer.close_for_signal(SIGINT); });
+        window->process_window->installEventFilter(&step);
+        closer.close_for_signal(SIGTERM);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(ends, 1);
+        std::rewind(said.get());
+        QStringList told;
+        char line[512];
+        while (std::fgets(line, sizeof line, said.get()))
+            told << QString::fromUtf8(line).chopped(1);
+        QCOMPARE(told, (QStringList{"ZARUZA: SIGTERM received, closing the window", "ZARUZA: the window is closed"}));
+    }
+
     // A removal that reports with no close waiting leaves the program as it was: the window
     // stays open with its monitors running, and the outcome is shown without a freeze, in the
     // Debloat window or at its next opening.
