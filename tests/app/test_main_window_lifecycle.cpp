@@ -676,7 +676,8 @@ private slots:
     void a_close_during_a_removal_waits_for_it_data()
     {
         // Each request is "button", "double click", "SIGTERM", "SIGINT" or "SIGHUP", with "+S"
-        // when it comes S seconds after the close began to wait.
+        // when it comes S seconds after the close began to wait; "wall clock back" and "wall
+        // clock ahead" step the wall clock by an hour there, as a time sync may, and ask nothing.
         QTest::addColumn<QStringList>("first");  // one action: the held request and its repeats
         QTest::addColumn<QString>("then");  // a later request, or "removal ends"
         QTest::addColumn<QStringList>("lines");  // what the program says on its standard error
@@ -713,6 +714,19 @@ private slots:
         QTest::newRow("SIGINT with the button, then SIGINT")
             << QStringList{"SIGINT", "button"} << "SIGINT+1"
             << QStringList{received.arg("SIGINT"), waits, received.arg("SIGINT"), closed};
+        // Ctrl+C pressed twice in a terminal.
+        QTest::newRow("SIGINT twice within the second, then the removal ends")
+            << QStringList{"SIGINT", "SIGINT+0.5"} << "removal ends"
+            << QStringList{received.arg("SIGINT"), waits, received.arg("SIGINT"), waits, closed};
+        // The second counts from the request that was held, not from a repeat.
+        QTest::newRow("button, again within the second, then after it")
+            << QStringList{"button", "button+0.9"} << "button+1.5" << QStringList{};
+        // And on the monotonic clock: a step of the wall clock changes neither answer.
+        QTest::newRow("SIGTERM, the wall clock back, then SIGINT")
+            << QStringList{"SIGTERM", "wall clock back+0.5"} << "SIGINT+1"
+            << QStringList{received.arg("SIGTERM"), waits, received.arg("SIGINT"), closed};
+        QTest::newRow("button, the wall clock ahead, the button within the second, then the removal ends")
+            << QStringList{"button", "wall clock ahead+0.2", "button+0.5"} << "removal ends" << QStringList{};
     }
 
     void a_close_during_a_removal_waits_for_it()
@@ -743,7 +757,9 @@ private slots:
             const double at = request.contains(u'+') ? request.section(u'+', 1).toDouble() : now;
             fakes.clock().advance(at - now);
             now = at;
-            if (how == u"button")
+            if (how.startsWith(u"wall clock"))
+                fakes.clock().setWallClock(fakes.clock().wallClock() + (how.endsWith(u"back") ? -3600 : 3600));
+            else if (how == u"button")
                 window->controls->close_btn->click();
             else if (how == u"double click")  // as the window system hands one over
                 QTest::mouseDClick(
@@ -803,6 +819,31 @@ private slots:
         while (std::fgets(line, sizeof line, said.get()))
             told << QString::fromUtf8(line).chopped(1);
         QCOMPARE(told, lines);
+    }
+
+    // A signal read while the window runs its shutdown steps (a step that serves events) is
+    // the same request once more: it says nothing, and the program ends once, after the steps.
+    void a_signal_during_the_shutdown_steps_changes_nothing()
+    {
+        QPointer<MainWindow> window = start_shown("{\"language\": \"eng\"}");
+        QVERIFY(window);
+        window->open_process_window();
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> said(std::tmpfile(), &std::fclose);
+        QVERIFY(said);
+        int ends = 0;
+        SignalCloser closer(said.get(), [&ends] { ++ends; });
+        // Read as the process window closes, one of the steps.
+        CloseWatcher step([&closer] { closer.close_for_signal(SIGINT); });
+        window->process_window->installEventFilter(&step);
+        closer.close_for_signal(SIGTERM);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(ends, 1);
+        std::rewind(said.get());
+        QStringList told;
+        char line[512];
+        while (std::fgets(line, sizeof line, said.get()))
+            told << QString::fromUtf8(line).chopped(1);
+        QCOMPARE(told, (QStringList{"ZARUZA: SIGTERM received, closing the window", "ZARUZA: the window is closed"}));
     }
 
     // A removal that reports with no close waiting leaves the program as it was: the window

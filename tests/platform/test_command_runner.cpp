@@ -3,10 +3,12 @@
 
 #include "../tools/patience.h"
 #include "../tools/stand_in_tools.h"
+#include "../tools/standard_input.h"
 
 #include "platform/linux/posix_command_runner.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -254,6 +256,20 @@ private slots:
             QVERIFY2(!has_signal(*blocked, signalNumber), qPrintable(QString::number(signalNumber)));
     }
 
+    // Nor does it read this process's input: its standard input is the null device.
+    void childInputIsTheNullDevice()
+    {
+        writeToolFile("powershell.behaviour", "note_fds=1\n");
+        const Result<CommandRun> run = [this] {
+            const StandardInputReplaced input;
+            return runner().run({"powershell", {"-Command", "x"}, RUN_LIMIT});
+        }();
+        QVERIFY(run.ok());
+        const auto descriptors = standInDescriptors(bin(), "powershell");
+        QVERIFY(descriptors);
+        QCOMPARE(descriptors->value(0), QStringLiteral("/dev/null"));
+    }
+
     void notStarted()
     {
         auto r = runner();
@@ -342,6 +358,16 @@ private slots:
         QCOMPARE(dirs, (std::vector<std::string>{"/usr/bin", "/opt/x/"}));
         PosixCommandRunner empty(PosixCommandRunner::Options{});
         QCOMPARE(empty.run({"netsh", {}, 1000ms}).kind(), ErrorKind::NotFound);
+        // Nor do such entries given as folders: the tools lie in the current folder's "bin".
+        PosixCommandRunner::Options relative;
+        relative.searchPath = {"bin", "", ".", "./bin"};
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        const auto run = PosixCommandRunner(relative).run({"netsh", {}, 1000ms});
+        QDir::setCurrent(previous);
+        QVERIFY2(!run.ok(), "a tool was run from the current folder");
+        QCOMPARE(run.kind(), ErrorKind::NotFound);
+        QVERIFY(readStandInCalls(bin()).isEmpty());
     }
 };
 

@@ -4,20 +4,26 @@
 
 #include "../tools/patience.h"
 #include "../tools/signal_sets.h"
+#include "../tools/stand_in_tools.h"
+#include "../tools/standard_input.h"
 
 #include "platform/linux/detached_child.h"
 #include "platform/linux/posix_launcher.h"
+#include "platform/linux/xdg_shell.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,10 +116,27 @@ private slots:
         spec.argv = {spec.program, "--ready-file", "ready.pid"};  // relative: lands in the working folder
         spec.workingDirectory = windowsForm(work).toStdString();
         spec.newProcessGroup = true;
-        auto pid = launcher().startDetached(spec);
+        // Held open without close-on-exec, as a library may leave a descriptor.
+        const std::string keptOpen = m_dir.filePath("kept open").toStdString();
+        const int kept = ::open(keptOpen.c_str(), O_WRONLY | O_CREAT, 0600);
+        QVERIFY(kept >= 0);
+        auto pid = [&spec, this] {
+            const StandardInputReplaced input;
+            return launcher().startDetached(spec);
+        }();
+        ::close(kept);
         QVERIFY2(pid.ok(), pid.ok() ? "" : pid.error().message.c_str());
         EndOnExit guard{*pid};
         TRY_VERIFY(QFile::exists(work + "/ready.pid"));
+        // Nothing of this process's own reaches it: its input is the null device, and no other
+        // descriptor is inherited.
+        const std::filesystem::path descriptors = QString("/proc/%1/fd").arg(*pid).toStdString();
+        QCOMPARE(std::filesystem::read_symlink(descriptors / "0").string(), std::string("/dev/null"));
+        for (const auto& descriptor : std::filesystem::directory_iterator(descriptors)) {
+            std::error_code unreadable;
+            const auto target = std::filesystem::read_symlink(descriptor.path(), unreadable);
+            QVERIFY2(target != std::filesystem::canonical(keptOpen), descriptor.path().c_str());
+        }
         QFile ready(work + "/ready.pid");
         QVERIFY(ready.open(QIODevice::ReadOnly));
         QCOMPARE(ready.readAll().trimmed().toUInt(), *pid);
@@ -163,6 +186,59 @@ private slots:
             QVERIFY2(!has_signal(*blocked, signalNumber), qPrintable(QString::number(signalNumber)));
     }
 
+    // What the launcher and the URI opener start with the requests they make themselves: a
+    // signal this process was started with ignored stays ignored there. That start state is
+    // read once per process, so the test runs itself once more, started as nohup starts a
+    // program (or not), and that run starts both stand-ins, which tell their signals.
+    void programsStartedKeepWhatWasIgnoredAtStart_data()
+    {
+        QTest::addColumn<bool>("hangUpIgnoredAtStart");
+        QTest::newRow("SIGHUP ignored at start") << true;
+        QTest::newRow("SIGHUP at its default") << false;
+    }
+    void programsStartedKeepWhatWasIgnoredAtStart()
+    {
+        const QByteArray folderVariable = "ZARUZA_TEST_STARTED_TOOLS";
+        if (const QString tools = qEnvironmentVariable(folderVariable); !tools.isEmpty()) {
+            // The run started below.
+            LaunchSpec spec;
+            spec.program = "explorer.exe";
+            spec.searchPath = true;
+            const auto pid = PosixLauncher(PathMap::hostDefault(), {tools.toStdString()}).startDetached(spec);
+            QVERIFY2(pid.ok(), pid.ok() ? "" : pid.error().message.c_str());
+            const Status opened = XdgShell({tools.toStdString()}).openUri("steam://rungameid/1");
+            QVERIFY2(opened.ok(), opened.ok() ? "" : opened.error().message.c_str());
+            TRY_VERIFY(standInSignalSet(tools, "explorer.exe", "SigBlk").has_value());
+            return;
+        }
+        QFETCH(bool, hangUpIgnoredAtStart);
+        QTemporaryDir tools;
+        QVERIFY(installStandInTools(tools.path(), {"explorer.exe", "xdg-open"}));
+        for (const QString tool : {"explorer.exe", "xdg-open"})
+            QVERIFY(setStandInBehaviour(tools.path(), tool, "note_signals=1\nexit=0\n"));
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(folderVariable, tools.path());
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.setChildProcessModifier(
+            [hangUpIgnoredAtStart] { ::signal(SIGHUP, hangUpIgnoredAtStart ? SIG_IGN : SIG_DFL); });
+        // Qt Test's crash handler would take SIGHUP over before the run reads its start state.
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("-nocrashhandler"),
+                   QStringLiteral("programsStartedKeepWhatWasIgnoredAtStart:") + QTest::currentDataTag()});
+        QVERIFY(run.waitForFinished(test_patience::HANG_MS));
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, run.readAll().constData());
+        for (const QString tool : {"explorer.exe", "xdg-open"}) {
+            const auto ignored = standInSignalSet(tools.path(), tool, "SigIgn");
+            const auto blocked = standInSignalSet(tools.path(), tool, "SigBlk");
+            QVERIFY2(ignored && blocked, qPrintable(tool));
+            QVERIFY2(has_signal(*ignored, SIGHUP) == hangUpIgnoredAtStart, qPrintable(tool));
+            for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+                QVERIFY2(!has_signal(*blocked, signalNumber), qPrintable(tool));
+        }
+    }
+
     void bareNameFromTheSearchFoldersOnly()
     {
         placeApp("bin/explorer.exe");
@@ -187,6 +263,32 @@ private slots:
         QDir::setCurrent(m_previousCwd);
         QVERIFY(!missing.ok());
         QCOMPARE(missing.kind(), ErrorKind::NotFound);
+    }
+
+    // The search folders of a PATH text are its absolute ones (an empty or relative entry
+    // means the current folder), a program is found in them only by a plain name, and a
+    // program is started only by an absolute path, so nothing runs from the current folder.
+    void searchFoldersNeverMeanTheCurrentFolder()
+    {
+        QCOMPARE(absoluteSearchDirs("/usr/bin::relative:.:/opt/x/:"),
+                 (std::vector<std::string>{"/usr/bin", "/opt/x/"}));
+        QVERIFY(absoluteSearchDirs(nullptr).empty());
+        const QString app = placeApp("cwd/bin/app.exe");
+        QVERIFY(QDir::setCurrent(m_dir.filePath("cwd")));
+        const std::vector<std::string> folders{m_dir.filePath("cwd").toStdString()};
+        QCOMPARE(findExecutable("app.exe", {m_dir.filePath("cwd/bin").toStdString()}), app.toStdString());
+        QCOMPARE(findExecutable("bin/app.exe", folders), std::string());
+        QCOMPARE(findExecutable("bin", folders), std::string());  // a folder is no program
+        SpawnRequest request;
+        request.hostProgram = "bin/app.exe";
+        const auto started = spawnChild(request);
+        QDir::setCurrent(m_previousCwd);
+        if (started.ok()) {
+            ::kill(*started, SIGKILL);
+            ::waitpid(*started, nullptr, 0);
+        }
+        QVERIFY2(!started.ok(), "a program was started by a relative path");
+        QCOMPARE(started.kind(), ErrorKind::InvalidArgument);
     }
 
     // A simulated machine maps the host's "/" to Z:, so another machine's programs and the
@@ -247,6 +349,9 @@ private slots:
                                         << "no such folder" << false << ErrorKind::NotFound;
         QTest::newRow("relative path") << "@Games\\ok.exe"
                                        << "" << false << ErrorKind::InvalidArgument;
+        // Rooted but on no drive: it would name a program on whichever drive is current.
+        QTest::newRow("no drive") << "\\errors/ok.exe"
+                                  << "" << false << ErrorKind::InvalidArgument;
         QTest::newRow("bare name, no search") << "@ok.exe"
                                               << "" << false << ErrorKind::InvalidArgument;
         QTest::newRow("bare name not found") << "@nowhere.exe"
@@ -270,8 +375,12 @@ private slots:
         placeApp("errors/ok.exe");
         placeApp("errors/plain.exe", false);
         LaunchSpec spec;
-        spec.program =
-            program.startsWith('@') ? program.mid(1).toStdString() : windowsForm(m_dir.filePath(program)).toStdString();
+        if (program.startsWith('@'))
+            spec.program = program.mid(1).toStdString();
+        else if (program.startsWith('\\'))  // the Windows form without its drive
+            spec.program = windowsForm(m_dir.filePath(program.mid(1))).mid(2).toStdString();
+        else
+            spec.program = windowsForm(m_dir.filePath(program)).toStdString();
         if (!folder.isEmpty())
             spec.workingDirectory = windowsForm(m_dir.filePath(folder)).toStdString();
         spec.searchPath = search;

@@ -6,6 +6,7 @@
 #include "platform/linux/linux_process_table.h"
 #include "platform/path_map.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -118,6 +119,7 @@ private slots:
         ChildProcess child(apps(), "spotify.exe");
         QVERIFY(child.waitReady());
         auto table = inScope();
+        QVERIFY(table.belongsToMachine(static_cast<Pid>(child.pid())));
         auto handle = table.open(static_cast<Pid>(child.pid()));
         QVERIFY(handle.ok());
         QVERIFY((*handle)->mayChange());
@@ -152,9 +154,13 @@ private slots:
         QVERIFY(handle.ok());
         QCOMPARE(::kill(child.pid(), SIGKILL), 0);  // ended by the test, which has not reaped it
         QCOMPARE((*handle)->wait(test_patience::HANG).value(), WaitOutcome::Exited);
-        // Ended but not yet reaped: the handle already reports it gone.
+        // Ended but not yet reaped: the handle already reports it gone, and so does the table.
         QCOMPARE((*handle)->terminate().kind(), ErrorKind::NotFound);
+        QCOMPARE((*handle)->kill().kind(), ErrorKind::NotFound);
         QCOMPARE((*handle)->priorityClass().kind(), ErrorKind::NotFound);
+        QCOMPARE((*handle)->setPriorityClass(priority::Idle).kind(), ErrorKind::NotFound);
+        QCOMPARE(table.processName(pid).kind(), ErrorKind::NotFound);
+        QVERIFY(!table.belongsToMachine(pid));
         QVERIFY(!findPid(table.snapshot(FieldName).value(), pid));
         child.reap();
         QCOMPARE(table.open(pid).kind(), ErrorKind::NotFound);
@@ -183,18 +189,82 @@ private slots:
         QCOMPARE(*(*handle)->createTime(), *listed->createTime);
     }
 
+    void outsideTheScopeIsRefused_data()
+    {
+        QTest::addColumn<QString>("scope");  // "": the test's folder
+        QTest::addColumn<QString>("folder");  // where the program lies; "": another temporary folder
+        QTest::newRow("another folder") << ""
+                                        << "";
+        QTest::newRow("beside the scope, named alike") << "/scope"
+                                                       << "/scope-other";
+        // A scope of the whole machine allows nothing.
+        QTest::newRow("the whole machine") << "/"
+                                           << "/apps";
+    }
     void outsideTheScopeIsRefused()
     {
+        QFETCH(QString, scope);
+        QFETCH(QString, folder);
         QTemporaryDir other;
-        ChildProcess child(other.path(), "outside.exe");
+        ChildProcess child(folder.isEmpty() ? other.path() : m_dir.path() + folder, "outside.exe");
         QVERIFY(child.waitReady());
-        auto table = inScope();
+        QVERIFY(QDir().mkpath(m_dir.path() + "/scope"));
+        const std::string root = scope == "/" ? std::string("/") : (m_dir.path() + scope).toStdString();
+        LinuxProcessTable table(PathMap::hostDefault(), ActScope::under(root));
+        // A scope that allows nothing is host mode, where every process is the machine's own.
+        QCOMPARE(table.belongsToMachine(static_cast<Pid>(child.pid())), scope == "/");
         auto handle = table.open(static_cast<Pid>(child.pid()));
         QVERIFY(handle.ok());
         QVERIFY(!(*handle)->mayChange());  // known before any attempt
         QCOMPARE((*handle)->terminate().kind(), ErrorKind::AccessDenied);
         QVERIFY(!table.emptyWorkingSet(static_cast<Pid>(child.pid())));
         QVERIFY(child.outlives_signals_so_far());
+    }
+
+    // A pid taken from a listing names the process listed only with the same creation time
+    // and the same name. Without a creation time in the listing that cannot be told, and a
+    // handle that has none never matches.
+    void listedProcessIsTheOneListed_data()
+    {
+        QTest::addColumn<bool>("timeListed");
+        QTest::addColumn<double>("timeShift");  // seconds added to the listed creation time
+        QTest::addColumn<QString>("name");  // as listed
+        QTest::addColumn<bool>("handleHasTime");
+        QTest::addColumn<int>("answer");  // 1 the one listed, 0 another, -1 unavailable
+        QTest::newRow("as listed") << true << 0.0 << "listed.exe" << true << 1;
+        QTest::newRow("a tick later") << true << 0.01 << "listed.exe" << true << 0;
+        QTest::newRow("another name") << true << 0.0 << "other.exe" << true << 0;
+        QTest::newRow("no creation time listed") << false << 0.0 << "listed.exe" << true << -1;
+        QTest::newRow("a handle without a creation time") << true << 0.0 << "listed.exe" << false << 0;
+    }
+    void listedProcessIsTheOneListed()
+    {
+        QFETCH(bool, timeListed);
+        QFETCH(double, timeShift);
+        QFETCH(QString, name);
+        QFETCH(bool, handleHasTime);
+        QFETCH(int, answer);
+        ChildProcess child(apps(), "listed.exe");
+        QVERIFY(child.waitReady());
+        const Pid pid = static_cast<Pid>(child.pid());
+        auto table = hostMode();
+        const auto listed = findPid(table.snapshot(FieldCreateTime | FieldName).value(), pid);
+        QVERIFY(listed && listed->createTime);
+        QCOMPARE(QString::fromStdString(listed->name.value_or("")), QStringLiteral("listed.exe"));
+        // A table whose process folder tells nothing opens handles that know no creation time.
+        QTemporaryDir silent;
+        LinuxProcessTable silentTable(PathMap::hostDefault(), ActScope::nowhere(), silent.path().toStdString());
+        auto handle = handleHasTime ? table.open(pid) : silentTable.open(pid);
+        QVERIFY(handle.ok());
+        QCOMPARE((*handle)->createTime().has_value(), handleHasTime);
+        const auto time = timeListed ? std::optional(*listed->createTime + timeShift) : std::nullopt;
+        const Result<bool> same = isListedProcess(table, **handle, time, name.toStdString());
+        if (answer < 0) {
+            QCOMPARE(same.kind(), ErrorKind::Unavailable);
+        } else {
+            QVERIFY(same.ok());
+            QCOMPARE(*same, answer == 1);
+        }
     }
 
     void priorityClassRoundTrip()

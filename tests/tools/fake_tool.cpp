@@ -14,7 +14,9 @@
 //                        to ARG, letters in any case), sleep_after_change=1 (the sleep comes
 //                        after the tool changed its state, before it answers),
 //                        note_signals=1 (write the "SigBlk" and "SigIgn" lines of its own
-//                        /proc status, as it started, to <tool>.signals)
+//                        /proc status, as it started, to <tool>.signals),
+//                        note_fds=1 (write each descriptor it started with, as "N target"
+//                        lines, to <tool>.fds)
 //   <tool>.stdout/.stderr optional exact bytes written instead of the tool's own output
 //   powercfg.state       the active power scheme GUID; "unreadable" makes /getactivescheme fail
 //   powercfg behaviour   scheme_min=unchanged (a machine without the High performance plan that
@@ -24,6 +26,7 @@
 //
 // Without a behaviour file each tool answers in the format of the real one.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -311,6 +314,21 @@ int main(int argc, char** argv)
                 lines += line + "\n";
         }
         writeFile(path(g_tool + ".signals"), lines);
+    }
+    if (b.count("note_fds") && b["note_fds"] == "1") {
+        std::string lines;
+        if (DIR* fds = ::opendir("/proc/self/fd")) {
+            const int own = ::dirfd(fds);
+            while (const dirent* entry = ::readdir(fds)) {
+                if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == own)
+                    continue;
+                char target[PATH_MAX];
+                const ssize_t n = ::readlinkat(own, entry->d_name, target, sizeof target - 1);
+                lines += std::string(entry->d_name) + " " + std::string(target, n > 0 ? std::size_t(n) : 0) + "\n";
+            }
+            ::closedir(fds);
+        }
+        writeFile(path(g_tool + ".fds"), lines);
     }
     if (b.count("ignore_term") && b["ignore_term"] == "1")
         ::signal(SIGTERM, SIG_IGN);

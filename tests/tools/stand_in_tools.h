@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -56,7 +57,8 @@ inline bool writeStandInFile(const QString& folder, const QString& name, const Q
 // "key=value" lines: exit=N, sleep_ms=N, sleep_if=ARG (sleep only when an argument is ARG),
 // sleep_after_change=1 (sleep after the change, before the answer),
 // ignore_term=1, denied=1, elevation=1, grandchild_ms=N, scheme_min=unchanged/missing/unreadable
-// (powercfg), note_signals=1 (its signal state, read back with standInSignalSet).
+// (powercfg), note_signals=1 (its signal state, read back with standInSignalSet), note_fds=1
+// (its descriptors, read back with standInDescriptors).
 inline bool setStandInBehaviour(const QString& folder, const QString& tool, const QByteArray& lines)
 {
     return writeStandInFile(folder, tool + ".behaviour", lines);
@@ -88,6 +90,22 @@ inline std::optional<quint64> standInSignalSet(const QString& folder, const QStr
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     return signal_set_in(f.readAll(), field);
+}
+
+// The descriptors the tool started with (note_fds=1), each with what it names ("/dev/null",
+// "pipe:[123]"); none until it has written them.
+inline std::optional<QMap<int, QString>> standInDescriptors(const QString& folder, const QString& tool)
+{
+    QFile f(folder + "/" + tool + ".fds");
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QMap<int, QString> descriptors;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const qsizetype blank = line.indexOf(' ');
+        if (blank > 0)
+            descriptors.insert(line.left(blank).toInt(), QString::fromUtf8(line.mid(blank + 1)));
+    }
+    return descriptors;
 }
 
 // How many live processes run a stand-in of `folder`, its own children included (a zombie
