@@ -208,7 +208,9 @@ private slots:
             QVERIFY2(pid.ok(), pid.ok() ? "" : pid.error().message.c_str());
             const Status opened = XdgShell({tools.toStdString()}).openUri("steam://rungameid/1");
             QVERIFY2(opened.ok(), opened.ok() ? "" : opened.error().message.c_str());
-            TRY_VERIFY(standInSignalSet(tools, "explorer.exe", "SigBlk").has_value());
+            // The opener may return before its program has spoken, as the launcher does.
+            for (const QString tool : {"explorer.exe", "xdg-open"})
+                TRY_VERIFY2(standInSignalSet(tools, tool, "SigIgn").has_value(), qPrintable(tool));
             return;
         }
         QFETCH(bool, hangUpIgnoredAtStart);
