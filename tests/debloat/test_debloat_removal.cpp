@@ -414,7 +414,8 @@ private slots:
     }
 
     // An ended run's cut and a held close belong to that run: the next one runs to its end and
-    // says that it runs, not that the program waits for it.
+    // says that it runs, not that the program waits for it. Neither request touches a window
+    // with nothing running.
     void each_run_starts_afresh()
     {
         ScopedPlatform scope(machine);
@@ -432,6 +433,10 @@ private slots:
         w.close_after_removal();
         QCOMPARE(w.count->text(), text("debloat_close_waits"));
         TRY_COMPARE(w.count->text(), text("debloat_completed"));
+        // With nothing running, neither request does anything.
+        w.end_removal();
+        w.close_after_removal();
+        QCOMPARE(w.count->text(), text("debloat_completed"));
 
         QTest::mouseClick(preset(w, "minimal"), Qt::LeftButton);
         strip_and_continue();
