@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -21,6 +22,14 @@ using zaruza::platform::testing::threadsNamed;
 
 class TestBackgroundJob : public QObject {
     Q_OBJECT
+
+    // A result and a thrown error are held back alike.
+    static void delivery_rows()
+    {
+        QTest::addColumn<bool>("throws");
+        QTest::newRow("result") << false;
+        QTest::newRow("error") << true;
+    }
 
 private slots:
     void resultArrivesOnGuiThreadOnce()
@@ -67,28 +76,67 @@ private slots:
         QVERIFY(!job.is_running());
     }
 
+    void nothingReachesADestroyedReceiver_data() { delivery_rows(); }
     void nothingReachesADestroyedReceiver()
     {
+        QFETCH(bool, throws);
         int calls = 0;
         auto* receiver = new QObject;
         BackgroundJob job(receiver, "ZARUZA-Test");
-        QVERIFY(job.run([](JobControl&) { return 1; }, [&](int) { ++calls; }));
+        QVERIFY(job.run([throws](JobControl&) { return throws ? throw std::runtime_error("late") : 1; },
+                        [&](int) { ++calls; }, [&](const QString&) { ++calls; }));
         job.join();  // the delivery is queued now
         delete receiver;  // ...and its receiver gone before the event loop runs it
         QCoreApplication::sendPostedEvents();
         QCOMPARE(calls, 0);
     }
 
+    void nothingAfterAStopRequest_data() { delivery_rows(); }
     void nothingAfterAStopRequest()
     {
+        QFETCH(bool, throws);
         QObject receiver;
         int calls = 0;
         BackgroundJob job(&receiver, "ZARUZA-Test");
-        QVERIFY(job.run([](JobControl&) { return 1; }, [&](int) { ++calls; }));
+        QVERIFY(job.run([throws](JobControl&) { return throws ? throw std::runtime_error("late") : 1; },
+                        [&](int) { ++calls; }, [&](const QString&) { ++calls; }));
         job.join();  // the delivery is queued now
         job.request_stop();
         QCoreApplication::sendPostedEvents();
         QCOMPARE(calls, 0);
+    }
+
+    // The next run has a stop flag of its own: the stopped run's result, still queued, stays
+    // silent however soon the next one starts.
+    void aStopOutlastsTheNextStart()
+    {
+        QObject receiver;
+        BackgroundJob job(&receiver, "ZARUZA-Test");
+        QList<int> seen;
+        QVERIFY(job.run([](JobControl&) { return 1; }, [&](int value) { seen << value; }));
+        job.join();  // the first result is queued now
+        job.request_stop();
+        QVERIFY(job.run([](JobControl&) { return 2; }, [&](int value) { seen << value; }));
+        TRY_VERIFY(!seen.isEmpty());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(seen, QList<int>{2});
+    }
+
+    // A consumer that throws costs its own delivery only: the event loop and later ones go on.
+    void aThrowingConsumerCostsOnlyItsDelivery()
+    {
+        QObject receiver;
+        BackgroundJob job(&receiver, "ZARUZA-Test");
+        int calls = 0;
+        QVERIFY(job.run([](JobControl&) { return 1; },
+                        [&](int) {
+                            ++calls;
+                            throw std::runtime_error("consumer broke");
+                        }));
+        TRY_COMPARE(calls, 1);
+        TRY_VERIFY(!job.is_running());
+        QVERIFY(job.run([](JobControl&) { return 2; }, [&](int) { ++calls; }));
+        TRY_COMPARE(calls, 2);
     }
 
     void thrownErrorIsDelivered_data()
@@ -139,6 +187,23 @@ private slots:
         QVERIFY(!job.is_running());
     }
 
+    // A wake that comes before the job waits is kept for its wait.
+    void aWakeBeforeTheWaitIsKept()
+    {
+        QObject receiver;
+        BackgroundJob job(&receiver, "ZARUZA-Test");
+        std::promise<void> woken;
+        std::atomic<bool> saw_wake{false};
+        QVERIFY(job.start([&saw_wake, after = woken.get_future().share()](JobControl& control) {
+            after.wait();
+            saw_wake = control.wait_for_wake();
+        }));
+        job.wake();
+        woken.set_value();
+        TRY_VERIFY(!job.is_running());
+        QVERIFY(saw_wake);
+    }
+
     void destructionStopsAndJoinsARunningJob()
     {
         std::atomic<bool> saw_stop{false};
@@ -157,11 +222,24 @@ private slots:
         TRY_COMPARE(threadsNamed("ZARUZA-Joined"), 0);
     }
 
+    void ownedQThreadStopsItsWorker_data()
+    {
+        QTest::addColumn<bool>("throws");
+        QTest::newRow("stop request returns") << false;
+        // The thread still ends, and nothing escapes the destructor.
+        QTest::newRow("stop request throws") << true;
+    }
+
     void ownedQThreadStopsItsWorker()
     {
+        QFETCH(bool, throws);
         std::atomic<bool> stop_asked{false};
         {
-            OwnedQThread thread("ZARUZA-QtWorker", [&] { stop_asked = true; });
+            OwnedQThread thread("ZARUZA-QtWorker", [&] {
+                stop_asked = true;
+                if (throws)
+                    throw std::runtime_error("the worker is gone");
+            });
             thread->start();
             TRY_COMPARE(threadsNamed("ZARUZA-QtWorker"), 1);
         }

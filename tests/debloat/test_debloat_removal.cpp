@@ -222,6 +222,9 @@ private slots:
             << "admin_required" << true;
         QTest::newRow("access code only") << "sim" << QByteArray("exit=1\n")
                                           << QByteArray("Get-AppxPackage : 0x80070005\r\n") << "admin_required" << true;
+        QTest::newRow("elevation code only")
+            << "sim" << QByteArray("exit=1\n") << QByteArray("Remove-AppxPackage : 0x800702E4\r\n") << "admin_required"
+            << true;
         QTest::newRow("exit 1, other text")
             << "sim" << QByteArray("exit=1\n")
             << QByteArray("\r\n  \r\nGet-AppxPackage : The service cannot be started.\r\nAt line:3 char:14\r\n")
@@ -408,6 +411,38 @@ private slots:
         QCOMPARE(int(w._selected_keys.size()), 6);
         QVERIFY(row(w, "clipchamp")->isChecked());
         QVERIFY(w.strip->isEnabled());
+    }
+
+    // An ended run's cut and a held close belong to that run: the next one runs to its end and
+    // says that it runs, not that the program waits for it. Neither request touches a window
+    // with nothing running.
+    void each_run_starts_afresh()
+    {
+        ScopedPlatform scope(machine);
+        QVERIFY(setStandInBehaviour(bin, "powershell",
+                                    QStringLiteral("sleep_ms=%1\n").arg(2 * test_patience::HANG_MS).toUtf8()));
+        DebloatWindow& w = open_window();
+        QTest::mouseClick(preset(w, "minimal"), Qt::LeftButton);
+        strip_and_continue();
+        TRY_COMPARE(readStandInCalls(bin).size(), 1);  // PowerShell has started
+        w.end_removal();
+        TRY_COMPARE(zaruza::platform::testing::threadsNamed("ZARUZA-Debloat"), 0);
+
+        QVERIFY(setStandInBehaviour(bin, "powershell", "exit=0\n"));
+        strip_and_continue();  // the ticks were kept
+        w.close_after_removal();
+        QCOMPARE(w.count->text(), text("debloat_close_waits"));
+        TRY_COMPARE(w.count->text(), text("debloat_completed"));
+        // With nothing running, neither request does anything.
+        w.end_removal();
+        w.close_after_removal();
+        QCOMPARE(w.count->text(), text("debloat_completed"));
+
+        QTest::mouseClick(preset(w, "minimal"), Qt::LeftButton);
+        strip_and_continue();
+        QCOMPARE(w.count->text(), text("debloat_running"));
+        TRY_COMPARE(w.count->text(), text("debloat_completed"));
+        QCOMPARE(readStandInCalls(bin).size(), 3);
     }
 
     void destroying_the_window_waits_for_the_run()

@@ -111,6 +111,25 @@ private slots:
         }
     }
 
+    // An owner that names no known theme or language, or no owner at all: light and Italian.
+    void unknown_owner_settings_fall_back_data()
+    {
+        QTest::addColumn<bool>("with_owner");
+        QTest::newRow("unknown names") << true;
+        QTest::newRow("no owner") << false;
+    }
+    void unknown_owner_settings_fall_back()
+    {
+        QFETCH(bool, with_owner);
+        if (with_owner)
+            owner.reset(debloat_test::make_owner("purple", "klingon"));
+        DebloatWindow w(with_owner ? owner.get() : nullptr);
+        QCOMPARE(w.theme, QStringLiteral("light"));
+        QCOMPARE(w.lang, QStringLiteral("ita"));
+        QCOMPARE(w.count->text(), QStringLiteral("0 app selezionate per la rimozione"));
+        QVERIFY(w.styleSheet().contains("QWidget#debloatRoot{background:" + THEMES().light.window + ";"));
+    }
+
     void presets_and_manual_ticks_data()
     {
         QTest::addColumn<QStringList>("steps");  // a preset key, or +key / -key for a click on a row

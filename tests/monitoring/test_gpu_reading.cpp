@@ -99,6 +99,7 @@ struct FakeCounters : PerfCounters {
 struct FakeLibrary : GpuVendorLibrary {
     bool present = true, initFails = false, countFails = false;
     std::vector<double> devices{40.0};
+    int unreadable = -1;  // a device whose load cannot be read
     int loads = 0, inits = 0, shutdowns = 0;
     Status load() override
     {
@@ -116,7 +117,12 @@ struct FakeLibrary : GpuVendorLibrary {
             return Error::osError("count");
         return static_cast<unsigned>(devices.size());
     }
-    Result<double> gpuUtilization(unsigned device) override { return devices.at(device); }
+    Result<double> gpuUtilization(unsigned device) override
+    {
+        if (int(device) == unreadable)
+            return Error::osError("device lost");
+        return devices.at(device);
+    }
     Status shutdown() override
     {
         ++shutdowns;
@@ -223,9 +229,21 @@ private slots:
         QVERIFY(rig.reading._gpu_percent_windows());
     }
 
+    void unreadable_counters_fall_back_to_the_library_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<double>("value");  // what each counter gives when readable
+        QTest::newRow("no value at all") << false << 0.0;
+        QTest::newRow("negative") << true << -1.0;
+        QTest::newRow("not a number") << true << qQNaN();
+    }
     void unreadable_counters_fall_back_to_the_library()
     {
-        Rig rig;  // no values at all
+        QFETCH(bool, readable);
+        QFETCH(double, value);
+        Rig rig;
+        if (readable)
+            rig.script().values = {{path("engine_a", 0), value}, {path("engine_b", 0), value}};
         rig.library->devices = {30.0, 64.0};
         QCOMPARE(rig.reading.gpu_percent(), std::optional<double>(64.0));
         QVERIFY(rig.reading.counters_open());
@@ -240,6 +258,8 @@ private slots:
         QTest::newRow("not installed") << "missing";
         QTest::newRow("init fails") << "init";
         QTest::newRow("count fails after init") << "count";
+        // One device that cannot be read spoils the reading: the others' largest is not the load.
+        QTest::newRow("a device cannot be read") << "device";
     }
     void library_back_off()
     {
@@ -248,6 +268,10 @@ private slots:
         rig.library->present = failure != "missing";
         rig.library->initFails = failure == "init";
         rig.library->countFails = failure == "count";
+        if (failure == "device") {
+            rig.library->devices = {40.0, 10.0};
+            rig.library->unreadable = 1;
+        }
         QCOMPARE(rig.reading._gpu_percent_nvml(), std::optional<double>());
         const int loads = rig.library->loads;
         rig.clock->t += 59.9;
@@ -255,6 +279,7 @@ private slots:
         QCOMPARE(rig.library->loads, loads);
         rig.library->present = true;
         rig.library->initFails = rig.library->countFails = false;
+        rig.library->unreadable = -1;
         rig.clock->t += 0.1;
         QCOMPARE(rig.reading._gpu_percent_nvml(), std::optional<double>(40.0));
         QCOMPARE(rig.library->inits, failure == "init" ? 2 : 1);

@@ -112,6 +112,9 @@ private slots:
             << "warning";
         QTest::newRow("one shutdown") << load(0, 0, 0, 0) << QByteArray(R"({"UnexpectedShutdowns":1})") << ROOMY << ""
                                       << "good";
+        QTest::newRow("two shutdowns") << load(0, 0, 0, 0) << QByteArray(R"({"UnexpectedShutdowns":2})") << ROOMY
+                                       << "warning:health_reason_shutdowns{count=2}"
+                                       << "warning";
         QTest::newRow("shutdowns truncated") << load(0, 0, 0, 0) << QByteArray(R"({"UnexpectedShutdowns":2.7})")
                                              << ROOMY << "warning:health_reason_shutdowns{count=2}"
                                              << "warning";
@@ -121,6 +124,10 @@ private slots:
         QTest::newRow("few corrected errors")
             << load(0, 0, 0, 0) << QByteArray(R"({"WheaSevere":0,"WheaCorrected":2})") << ROOMY << ""
             << "good";
+        QTest::newRow("three corrected errors")
+            << load(0, 0, 0, 0) << QByteArray(R"({"WheaSevere":0,"WheaCorrected":3})") << ROOMY
+            << "warning:health_reason_hardware{count=3}"
+            << "warning";
         QTest::newRow("severe errors counted alone")
             << load(0, 0, 0, 0) << QByteArray(R"({"WheaSevere":1,"WheaCorrected":9})") << ROOMY
             << "warning:health_reason_hardware{count=1}"
@@ -132,6 +139,10 @@ private slots:
             << "critical";
         QTest::newRow("239.9 s is too short") << load(20, 239.9, 99, 99) << QByteArray("{}") << ROOMY << ""
                                               << "good";
+        QTest::newRow("exactly 75 % memory and 90 % processor")
+            << load(20, 240, 90, 75) << QByteArray("{}") << ROOMY
+            << "warning:health_reason_memory_high|warning:health_reason_cpu_high"
+            << "warning";
         QTest::newRow("memory and processor both high")
             << load(25, 250, 95, 95) << QByteArray("{}") << ROOMY
             << "critical:health_reason_memory_critical|warning:health_reason_cpu_high"
@@ -141,6 +152,16 @@ private slots:
             << std::optional<DriveSpace>(DriveSpace{100 * GIB, static_cast<std::uint64_t>(19.96 * GIB)})
             << "warning:health_reason_disk_warning{free=20.0}"
             << "warning";
+        QTest::newRow("exactly 10 GiB free is a warning")
+            << load(0, 0, 0, 0) << QByteArray("{}") << std::optional<DriveSpace>(DriveSpace{50 * GIB, 10 * GIB})
+            << "warning:health_reason_disk_warning{free=10.0}"
+            << "warning";
+        QTest::newRow("exactly 15 % free is good") << load(0, 0, 0, 0) << QByteArray("{}")
+                                                   << std::optional<DriveSpace>(DriveSpace{1000 * GIB, 150 * GIB}) << ""
+                                                   << "good";
+        QTest::newRow("exactly 20 GiB free is good")
+            << load(0, 0, 0, 0) << QByteArray("{}") << std::optional<DriveSpace>(DriveSpace{100 * GIB, 20 * GIB}) << ""
+            << "good";
         QTest::newRow("exactly 8 % free is a warning")
             << load(0, 0, 0, 0) << QByteArray("{}") << std::optional<DriveSpace>(DriveSpace{1000 * GIB, 80 * GIB})
             << "warning:health_reason_disk_warning{free=80.0}"

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 using namespace zaruza;
@@ -297,10 +298,20 @@ private slots:
         TRY_COMPARE(results.size(), 2);
     }
 
+    void failed_probe_still_scores_disk_and_load_data()
+    {
+        QTest::addColumn<bool>("throws");
+        QTest::newRow("refused") << false;
+        QTest::newRow("thrown") << true;
+    }
     void failed_probe_still_scores_disk_and_load()
     {
-        machine.commands().onAnyOther(
-            [](const CommandSpec&) -> Result<CommandRun> { return Error::accessDenied("not run on this machine"); });
+        QFETCH(bool, throws);
+        machine.commands().onAnyOther([throws](const CommandSpec&) -> Result<CommandRun> {
+            if (throws)
+                throw std::runtime_error("the runner broke");
+            return Error::accessDenied("not run on this machine");
+        });
         machine.stats().setDiskUsage("C:\\", DiskUsage{100 * GIB, 5 * GIB, 95.0});
         auto monitor = make_monitor();
         monitor->scan();
@@ -321,6 +332,23 @@ private slots:
         TRY_COMPARE(results.size(), 1);
     }
 
+    // A card that throws on a result does not silence the later checks.
+    void failing_callback_frees_the_monitor()
+    {
+        auto monitor = std::make_unique<SystemHealthMonitor>(
+            [this](const HealthResult& r) {
+                results << r;
+                if (results.size() == 1)
+                    throw std::runtime_error("card broke");
+            },
+            [] { return std::vector<LoadSample>{}; });
+        monitor->scan();
+        TRY_COMPARE(results.size(), 1);
+        QVERIFY(!monitor->is_busy());
+        monitor->scan();
+        TRY_COMPARE(results.size(), 2);
+    }
+
     void nothing_after_stop()
     {
         auto early = make_monitor();
@@ -331,6 +359,12 @@ private slots:
         QVERIFY(timers_due_within(60));
         QVERIFY(!early->is_busy());
         QCOMPARE(command_calls(), 0);
+        // Stopped before it started: a start sets nothing going.
+        auto never = make_monitor();
+        never->stop();
+        never->start();
+        QVERIFY(!never->is_started());
+        QVERIFY(!never->timer->isActive());
 
         Gate gate;
         machine.commands().onAnyOther([&gate](const CommandSpec&) -> Result<CommandRun> {

@@ -12,8 +12,10 @@
 
 #include <QFile>
 
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace zaruza;
 using namespace monitor_machine;
@@ -66,6 +68,7 @@ private slots:
         QTest::newRow("above 100") << 100.4 << 100;
         QTest::newRow("negative") << -3.0 << 0;
         QTest::newRow("GPU over 100") << 130.0 << 100;
+        QTest::newRow("not a number") << qQNaN() << 0;
     }
     void percentages()
     {
@@ -157,6 +160,21 @@ private slots:
         monitor->update_fast();
         TRY_COMPARE(received.size(), 3);
         QCOMPARE(received[2], (MetricsSample{50, std::nullopt, std::nullopt, 62}));
+    }
+
+    // A consumer that throws does not hold the next request back.
+    void a_failing_callback_does_not_stop_the_samples()
+    {
+        bool fail = true;
+        auto monitor = std::make_unique<SystemOverviewMonitor>([&](const MetricsSample& s) {
+            received << s;
+            if (std::exchange(fail, false))
+                throw std::runtime_error("gauge broke");
+        });
+        monitor->fast_timer->stop();
+        TRY_COMPARE(received.size(), 1);
+        monitor->update_fast();
+        TRY_COMPARE(received.size(), 2);
     }
 
     void a_broken_round_does_not_end_sampling()

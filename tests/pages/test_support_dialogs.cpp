@@ -105,26 +105,46 @@ private slots:
         QCOMPARE(dialog.colors, &THEMES().at(theme));
     }
 
+    void contact_open_mail_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("English") << "eng";
+        // Letters outside ASCII travel percent-encoded as UTF-8, so a handler that takes the
+        // link through a narrow code page still gets them whole.
+        QTest::newRow("Russian") << "rus";
+        QTest::newRow("Arabic") << "ara";
+        QTest::newRow("French, curly apostrophe") << "fra";
+    }
+
     void contact_open_mail()
     {
-        ContactDialog dialog(QStringLiteral("light"), QStringLiteral("eng"));
+        QFETCH(QString, lang);
+        const TextTable& t = TEXTS().at(lang);
+        ContactDialog dialog(QStringLiteral("light"), lang);
         const size_t before = opened_count();
         dialog.open_btn->click();
         const auto opened = opened_since(before);
         QCOMPARE(opened.size(), size_t(1));
         const QString uri = QString::fromStdString(opened[0]);
-        QVERIFY2(uri.startsWith(QStringLiteral("mailto:") + ContactDialog::ADDRESS()
-                                + QStringLiteral("?subject=ZARUZA%20"
-                                                 "support%20request&body=")),
+        QVERIFY2(uri.startsWith(QStringLiteral("mailto:") + ContactDialog::ADDRESS() + QStringLiteral("?subject=")),
                  qPrintable(uri));
-        QVERIFY(!uri.contains(QLatin1Char(' ')) && !uri.contains(QLatin1Char('\n')));
+        if (lang == u"eng")
+            QVERIFY2(uri.startsWith(QStringLiteral("mailto:") + ContactDialog::ADDRESS()
+                                    + QStringLiteral("?subject=ZARUZA%20"
+                                                     "support%20request&body=")),
+                     qPrintable(uri));
+        // Printable ASCII only: no blank, no line feed, no raw letter of any script.
+        for (const QChar c : uri)
+            QVERIFY2(c.unicode() > 0x20 && c.unicode() < 0x7F, qPrintable(uri));
         const QUrlQuery query(QUrl(uri, QUrl::StrictMode));
         const auto items = query.queryItems(QUrl::FullyDecoded);
         QCOMPARE(items.size(), 2);
-        QCOMPARE(items[0], qMakePair(QStringLiteral("subject"), QStringLiteral("ZARUZA support request")));
-        QCOMPARE(items[1],
-                 qMakePair(QStringLiteral("body"),
-                           QStringLiteral("Hello,\n\nI would like to contact you about ZARUZA.\n\n")));
+        QCOMPARE(items[0], qMakePair(QStringLiteral("subject"), t["contact_mail_subject"]));
+        QCOMPARE(items[1], qMakePair(QStringLiteral("body"), t["contact_mail_body"]));
+        if (lang == u"eng") {
+            QCOMPARE(items[0].second, QStringLiteral("ZARUZA support request"));
+            QCOMPARE(items[1].second, QStringLiteral("Hello,\n\nI would like to contact you about ZARUZA.\n\n"));
+        }
         QVERIFY(dialog.status->text().isEmpty());  // a successful opening leaves the status alone
     }
 
@@ -219,6 +239,8 @@ private slots:
                                   << ".5e1" << QString::fromUtf16(u"5 €") << false << "5";
         QTest::newRow("no grouping") << "ita"
                                      << "1234.5" << QString::fromUtf16(u"1234,5 €") << false << "1234.5";
+        QTest::newRow("the minimum itself") << "eng"
+                                            << "2" << QString::fromUtf16(u"2 €") << false << "2";
         QTest::newRow("blanks around") << "eng"
                                        << " +7 " << QString::fromUtf16(u"7 €") << false << "7";
         const QString none = QString(QChar(0x2014));
