@@ -154,6 +154,13 @@ private slots:
         QTest::newRow("an hour old, its pid running (reused)") << live << 3700 << true;
         QTest::newRow("not a temporary file of a save")
             << QStringLiteral("zaruza_gaming_session.tmp.notes") << 9000 << false;
+        // Only the exact shape of a writer's name: "<prefix><digits>.<six characters>".
+        QTest::newRow("letters in place of the pid")
+            << QStringLiteral("zaruza_gaming_session.tmp.copy.Ab12Cd") << 9000 << false;
+        QTest::newRow("seven characters after the pid")
+            << QStringLiteral("zaruza_gaming_session.tmp.4194305.Ab12Cde") << 9000 << false;
+        QTest::newRow("another file's temporary file")
+            << QStringLiteral("zaruza_settings.tmp.4194305.Ab12Cd") << 9000 << false;
     }
 
     void staleTemporaryFiles()
@@ -169,7 +176,11 @@ private slots:
         QVERIFY(store.load() == std::nullopt);  // never read in place of the record
         QVERIFY(store.save(Json{{"state", "preparing"}}));
         QCOMPARE(readAll(store.path), QByteArray("{\r\n  \"state\": \"preparing\"\r\n}"));
-        QCOMPARE(temporaries(), removed ? QStringList{} : QStringList{name});
+        QCOMPARE(QFile::exists(left), !removed);
+        QStringList own = temporaries();  // the save's own is gone
+        own.removeAll(name);
+        QCOMPARE(own, QStringList{});
+        QFile::remove(left);
     }
 
     void unusableFilesGiveNoRecord_data()
