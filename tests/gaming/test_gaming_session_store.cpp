@@ -97,6 +97,10 @@ private slots:
         QCOMPARE(store.path, m_dir.filePath("zaruza_gaming_session.json"));
         QCOMPARE(store.lock_path(), m_dir.filePath("zaruza_gaming_session.lock"));
         QVERIFY(!QFile::exists(store.path));  // constructing writes nothing
+        QFile::remove(store.lock_path());
+        GamingSessionStore asking;
+        QVERIFY(!asking.locked_elsewhere());  // and asking about the lock writes nothing either
+        QVERIFY(!QFile::exists(store.lock_path()));
     }
 
     void savedBytesAndRoundTrip()
@@ -223,6 +227,7 @@ private slots:
         QTest::newRow("the disk refuses the bytes") << 0;
         QTest::newRow("text that is not UTF-8") << 1;
         QTest::newRow("nested too deeply") << 2;
+        QTest::newRow("not an object") << 3;
     }
 
     void failedSavesKeepTheOldFile()
@@ -241,6 +246,8 @@ private slots:
             record["name"] = std::string("bad \xFF byte");
         if (kind == 2)
             record = Json::parse(nested(GamingSessionStore::MAX_DEPTH + 1).toStdString());
+        if (kind == 3)
+            record = Json::array({record});
         WriteResult result;
         {
             std::optional<FileWritesRefused> refused;
