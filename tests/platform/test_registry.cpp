@@ -5,6 +5,7 @@
 #include "../tools/child_process.h"
 #include "../tools/refused_writes.h"
 
+#include "platform/bounded_json.h"
 #include "platform/sim/atomic_file.h"
 #include "platform/sim/file_registry.h"
 
@@ -268,6 +269,31 @@ private slots:
         QVERIFY(QFile::link(victim, log));
         QVERIFY(!appendLine(log.toStdString(), "{\"uri\":\"steam://run\"}").ok());
         QCOMPARE(readAll(victim), QByteArray("precious"));
+    }
+
+    // A change that would make the file larger than its readers take is refused, so the file
+    // stays one that loads.
+    void oversizedChangeIsRefused()
+    {
+        const QString file = freshFile();
+        FileRegistry reg(file.toStdString());
+        QVERIFY(reg.setString(Hive::CurrentUser, "Software\\A", "x", "1").ok());
+        const QByteArray before = readAll(file);
+        const Status big = reg.setString(Hive::CurrentUser, "Software\\A", "big", std::string(kMaxJsonFileBytes, 'x'));
+        QVERIFY(!big.ok());
+        QCOMPARE(big.kind(), ErrorKind::InvalidArgument);
+        QCOMPARE(readAll(file), before);
+        QVERIFY(FileRegistry(file.toStdString()).query(Hive::CurrentUser, "Software\\A", "x").ok());
+    }
+
+    // A write or an append into a folder not made yet makes it.
+    void writesMakeTheirFolder()
+    {
+        const QString folder = m_dir.filePath("made/below");
+        QVERIFY(writeFileAtomically((folder + "/file.json").toStdString(), "{}").ok());
+        QCOMPARE(readAll(folder + "/file.json"), QByteArray("{}"));
+        QVERIFY(appendLine((folder + "/logs/a.log").toStdString(), "line").ok());
+        QCOMPARE(readAll(folder + "/logs/a.log"), QByteArray("line\n"));
     }
 
     // The system would see only the text before a NUL, and so write, read or lock another
