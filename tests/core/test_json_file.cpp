@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zaruza;
 
@@ -41,6 +43,7 @@ private slots:
         QTest::newRow("over 16 MiB") << "file" << QByteArray(16 * 1024 * 1024 - 1, ' ') + "{}" << false;
         QTest::newRow("link to an endless device") << "link:/dev/zero" << QByteArray() << false;
         QTest::newRow("named pipe") << "fifo" << QByteArray() << false;
+        QTest::newRow("named pipe holding a record") << "fifo" << QByteArray("{}") << false;
         QTest::newRow("folder") << "folder" << QByteArray() << false;
     }
     void read()
@@ -49,6 +52,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, readable);
         const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + ".json");
+        int reader = -1;
         if (kind == "file") {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -57,10 +61,20 @@ private slots:
             QVERIFY(QFile::link(kind.mid(5), path));
         } else if (kind == "fifo") {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);  // opening it must not block
+            if (!bytes.isEmpty()) {  // what a writer left stays in the pipe while a reader holds it open
+                reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+                const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+                QVERIFY(reader >= 0 && writer >= 0);
+                QCOMPARE(::write(writer, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+                ::close(writer);
+            }
         } else {
             QVERIFY(QDir().mkpath(path));
         }
-        QCOMPARE(read_json_file(path).has_value(), readable);
+        const bool read = read_json_file(path).has_value();
+        if (reader >= 0)
+            ::close(reader);
+        QCOMPARE(read, readable);
     }
 };
 

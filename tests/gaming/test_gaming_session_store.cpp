@@ -1,7 +1,8 @@
 // The session file: its exact bytes, what loads and what does not, saves that fail without
 // harming the file already there, two writers at once, and the session lock. Also the atomic
 // write it shares with the settings file and the simulated registry: the modes it gives, a
-// save where getrandom is refused, and why a lock file could not be made.
+// save where getrandom is refused, a replace whose every step can fail, and why a lock file
+// could not be made.
 
 #include "../tools/refused_writes.h"
 
@@ -13,14 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstddef>
-#include <cstdint>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -30,7 +26,10 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace zaruza;
 
@@ -60,31 +59,17 @@ QByteArray nested(int depth)
     return text;
 }
 
-// Makes getrandom fail with ENOSYS in this process from now on, as an old kernel or a
-// sandbox's system-call filter does; every other call goes through. False when the filter
-// cannot be installed (or this build's architecture is not known here).
-bool refuseGetrandom()
+// Closes this process's descriptors of files in `folder` that are gone.
+void closeDeletedFilesIn(const QString& folder)
 {
-#if defined(__x86_64__)
-    constexpr std::uint32_t arch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr std::uint32_t arch = AUDIT_ARCH_AARCH64;
-#else
-    constexpr std::uint32_t arch = 0;
-#endif
-    if (arch == 0)
-        return false;
-    struct sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),  // another architecture's calls: not ours
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_getrandom, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    const QByteArray prefix = QFile::encodeName(folder) + '/';
+    for (int fd = 3; fd < 1024; ++fd) {
+        char name[4096];
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name);
+        const QByteArray target(name, n > 0 ? n : 0);
+        if (target.startsWith(prefix) && target.endsWith(" (deleted)"))
+            ::close(fd);
+    }
 }
 
 }  // namespace
@@ -112,6 +97,10 @@ private slots:
         QCOMPARE(store.path, m_dir.filePath("zaruza_gaming_session.json"));
         QCOMPARE(store.lock_path(), m_dir.filePath("zaruza_gaming_session.lock"));
         QVERIFY(!QFile::exists(store.path));  // constructing writes nothing
+        QFile::remove(store.lock_path());
+        GamingSessionStore asking;
+        QVERIFY(!asking.locked_elsewhere());  // and asking about the lock writes nothing either
+        QVERIFY(!QFile::exists(store.lock_path()));
     }
 
     void savedBytesAndRoundTrip()
@@ -169,6 +158,13 @@ private slots:
         QTest::newRow("an hour old, its pid running (reused)") << live << 3700 << true;
         QTest::newRow("not a temporary file of a save")
             << QStringLiteral("zaruza_gaming_session.tmp.notes") << 9000 << false;
+        // Only the exact shape of a writer's name: "<prefix><digits>.<six characters>".
+        QTest::newRow("letters in place of the pid")
+            << QStringLiteral("zaruza_gaming_session.tmp.copy.Ab12Cd") << 9000 << false;
+        QTest::newRow("seven characters after the pid")
+            << QStringLiteral("zaruza_gaming_session.tmp.4194305.Ab12Cde") << 9000 << false;
+        QTest::newRow("another file's temporary file")
+            << QStringLiteral("zaruza_settings.tmp.4194305.Ab12Cd") << 9000 << false;
     }
 
     void staleTemporaryFiles()
@@ -184,7 +180,11 @@ private slots:
         QVERIFY(store.load() == std::nullopt);  // never read in place of the record
         QVERIFY(store.save(Json{{"state", "preparing"}}));
         QCOMPARE(readAll(store.path), QByteArray("{\r\n  \"state\": \"preparing\"\r\n}"));
-        QCOMPARE(temporaries(), removed ? QStringList{} : QStringList{name});
+        QCOMPARE(QFile::exists(left), !removed);
+        QStringList own = temporaries();  // the save's own is gone
+        own.removeAll(name);
+        QCOMPARE(own, QStringList{});
+        QFile::remove(left);
     }
 
     void unusableFilesGiveNoRecord_data()
@@ -227,6 +227,7 @@ private slots:
         QTest::newRow("the disk refuses the bytes") << 0;
         QTest::newRow("text that is not UTF-8") << 1;
         QTest::newRow("nested too deeply") << 2;
+        QTest::newRow("not an object") << 3;
     }
 
     void failedSavesKeepTheOldFile()
@@ -245,6 +246,8 @@ private slots:
             record["name"] = std::string("bad \xFF byte");
         if (kind == 2)
             record = Json::parse(nested(GamingSessionStore::MAX_DEPTH + 1).toStdString());
+        if (kind == 3)
+            record = Json::array({record});
         WriteResult result;
         {
             std::optional<FileWritesRefused> refused;
@@ -258,6 +261,91 @@ private slots:
         QCOMPARE(temporaries(), QStringList{other});
     }
 
+    // A step of a replace can fail where no full disk refuses a byte: the rename over the
+    // target (a sandbox's filter, a file system that refuses it), the flush to disk, the close
+    // (where a network file system reports a lost write), keeping the replaced file's mode, or
+    // a folder standing at the target. The writer reports the failure with the system's
+    // reason, the target keeps what it held and only this save's temporary file goes.
+    void failedStepsOfAReplace_data()
+    {
+        QTest::addColumn<QString>("file");  // "record", "settings" or "registry"
+        QTest::addColumn<QString>("step");
+        for (const char* step : {"rename", "fsync", "close", "fchmod", "a folder at the target"})
+            QTest::addRow("record: %s", step) << "record" << step;
+        QTest::newRow("settings: rename") << "settings"
+                                          << "rename";
+        QTest::newRow("registry: rename") << "registry"
+                                          << "rename";
+    }
+    void failedStepsOfAReplace()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, step);
+        const GamingSessionStore store;
+        const QString target = file == u"record" ? store.path
+            : file == u"settings"                ? settings_path()
+                                                 : m_dir.filePath("registry.json");
+        const bool folder = step == u"a folder at the target";
+        std::optional<platform::FileRegistry> registry;
+        if (file == u"registry")
+            registry.emplace(QFile::encodeName(target).toStdString());
+        // The system's reason of a failed save, empty when it succeeded.
+        const auto save = [&](int n) {
+            if (registry) {
+                const auto set =
+                    registry->setString(platform::Hive::CurrentUser, "Software\\A", "x", std::to_string(n));
+                return set.ok() ? QString() : QString::fromLocal8Bit(std::strerror(int(set.error().osCode)));
+            }
+            const WriteResult result = file == u"record"
+                ? store.save(Json{{"n", n}})
+                : save_settings(Settings(Json{{"last_page", std::to_string(n)}}));
+            return result.ok ? QString() : result.error;
+        };
+        const auto tidy = qScopeGuard([&] {
+            QDir(target).removeRecursively();
+            for (const QString& name : temporariesBeside(m_dir.path(), QFileInfo(target).fileName()))
+                QFile::remove(m_dir.filePath(name));
+            QFile::remove(target);
+            QFile::remove(target + ".lock");
+        });
+        if (folder)
+            QVERIFY(QDir().mkpath(target + "/inner"));
+        else
+            QCOMPARE(save(1), QString());
+        const QByteArray before = readAll(target);
+        QString stem = QFileInfo(target).fileName();
+        stem.chop(5);
+        const QString other = QStringLiteral("%1.tmp.%2.Zz99Yy").arg(stem).arg(::getpid());  // another writer's
+        writeBytes(m_dir.filePath(other), "{");
+
+        std::vector<long> calls;
+        int error = EISDIR;
+        if (step == u"rename")
+            calls = renameCalls(), error = EACCES;
+        else if (step == u"fsync")
+            calls = {__NR_fsync, __NR_fdatasync}, error = EIO;
+        else if (step == u"close")
+            calls = {__NR_close}, error = EIO;
+        else if (step == u"fchmod")
+            calls = {__NR_fchmod}, error = EPERM;
+        QString reason;
+        if (folder)
+            reason = save(2);
+        else if (!runWithSystemCallsRefused(calls, error, [&] { reason = save(2); }))
+            QSKIP("system calls cannot be refused here");
+        if (step == u"close")
+            closeDeletedFilesIn(m_dir.path());  // the refused close left the temporary file open
+
+        QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(error)));
+        if (folder)
+            QVERIFY(QFileInfo(target).isDir());
+        else
+            QCOMPARE(readAll(target), before);
+        QCOMPARE(temporariesBeside(m_dir.path(), QFileInfo(target).fileName()), QStringList{other});
+        if (registry)  // the store still answers what its file holds
+            QCOMPARE(registry->query(platform::Hive::CurrentUser, "Software\\A", "x").value().text, std::string("1"));
+    }
+
     // Where getrandom is refused (ENOSYS on an old kernel, a sandbox's filter), saves still
     // work: a new file and one written over. Run in a child that installs such a filter.
     void savesWhereGetrandomIsRefused()
@@ -267,7 +355,7 @@ private slots:
         QVERIFY(child >= 0);
         if (child == 0) {
             unsigned char byte = 0;
-            if (!refuseGetrandom() || ::getrandom(&byte, 1, 0) != -1 || errno != ENOSYS)
+            if (!refuseSystemCalls({__NR_getrandom}, ENOSYS) || ::getrandom(&byte, 1, 0) != -1 || errno != ENOSYS)
                 ::_exit(3);
             for (const char* bytes : {"{\"n\": 1}", "{\"n\": 2}"}) {
                 if (const auto saved = platform::writeFileAtomically(target, bytes); !saved.ok()) {

@@ -63,7 +63,10 @@ private slots:
 
     void cleanup()
     {
+        QDir(app_test::settings_file(dir)).removeRecursively();
         QFile::remove(app_test::settings_file(dir));
+        for (const QString& name : temporariesBeside(dir.path(), "zaruza_settings.json"))
+            QFile::remove(dir.filePath(name));
         set_ui_scale_mode(QStringLiteral("standard"));
     }
 
@@ -93,15 +96,18 @@ private slots:
     void refused_saves_keep_file_and_choices_data()
     {
         QTest::addColumn<bool>("blocked_write");
+        QTest::addColumn<bool>("folder_in_place");  // the write goes out, the replace fails
         QTest::addColumn<QString>("message");
-        QTest::newRow("write fails") << true << QStringLiteral("Unable to save settings: ");
+        QTest::newRow("write fails") << true << false << QStringLiteral("Unable to save settings: ");
+        QTest::newRow("replace fails") << true << true << QStringLiteral("Unable to save settings: Is a directory");
         QTest::newRow("scale during a session")
-            << false << QStringLiteral("End Gaming Mode before changing the scale.");
+            << false << false << QStringLiteral("End Gaming Mode before changing the scale.");
     }
 
     void refused_saves_keep_file_and_choices()
     {
         QFETCH(bool, blocked_write);
+        QFETCH(bool, folder_in_place);
         QFETCH(QString, message);
         auto window = app_test::make_window(dir, R"({"language": "eng"})");
         QVERIFY(window);
@@ -111,7 +117,11 @@ private slots:
         std::optional<FileWritesRefused> refused;
         if (blocked_write) {
             page->theme_buttons.value(QStringLiteral("signature"))->click();
-            refused.emplace();
+            if (folder_in_place)
+                QVERIFY(QFile::remove(app_test::settings_file(dir))
+                        && QDir().mkpath(app_test::settings_file(dir) + "/x"));
+            else
+                refused.emplace();
         } else {
             window->gaming_page->record = Json{{"state", "active"}};  // a session in progress
             SettingsPage::_set_combo(page->scale_combo, QStringLiteral("large"));
@@ -120,11 +130,15 @@ private slots:
         refused.reset();
         window->gaming_page->record.reset();
 
-        QCOMPARE(read_settings(), before);
+        if (folder_in_place)
+            QVERIFY(QFileInfo(app_test::settings_file(dir)).isDir());
+        else
+            QCOMPARE(read_settings(), before);
         QVERIFY2(page->status->text().startsWith(message) && page->status->text().size() >= message.size(),
                  qPrintable(page->status->text()));
         QCOMPARE(page->status_kind, QStringLiteral("error"));
         QCOMPARE(sheet_color(page->status), QStringLiteral("#D1495B"));
+        QCOMPARE(temporariesBeside(dir.path(), "zaruza_settings.json"), QStringList{});
         QVERIFY(page->preferences == preferences);
         QCOMPARE(page->values().text("theme"), blocked_write ? QStringLiteral("signature") : QStringLiteral("light"));
         QCOMPARE(page->scale_combo->currentData().toString(),

@@ -1,6 +1,11 @@
 // The JSON file registry: names without regard to case, absent kept apart from refused,
-// writes that survive a killed writer, and readers alongside a writer.
+// writes that survive a killed writer, and readers alongside a writer. Also the file helpers
+// beneath it: appends, locks and names holding a NUL byte.
 
+#include "../tools/child_process.h"
+#include "../tools/refused_writes.h"
+
+#include "platform/bounded_json.h"
 #include "platform/sim/atomic_file.h"
 #include "platform/sim/file_registry.h"
 
@@ -264,6 +269,97 @@ private slots:
         QVERIFY(QFile::link(victim, log));
         QVERIFY(!appendLine(log.toStdString(), "{\"uri\":\"steam://run\"}").ok());
         QCOMPARE(readAll(victim), QByteArray("precious"));
+    }
+
+    // A change that would make the file larger than its readers take is refused, so the file
+    // stays one that loads.
+    void oversizedChangeIsRefused()
+    {
+        const QString file = freshFile();
+        FileRegistry reg(file.toStdString());
+        QVERIFY(reg.setString(Hive::CurrentUser, "Software\\A", "x", "1").ok());
+        const QByteArray before = readAll(file);
+        const Status big = reg.setString(Hive::CurrentUser, "Software\\A", "big", std::string(kMaxJsonFileBytes, 'x'));
+        QVERIFY(!big.ok());
+        QCOMPARE(big.kind(), ErrorKind::InvalidArgument);
+        QCOMPARE(readAll(file), before);
+        QVERIFY(FileRegistry(file.toStdString()).query(Hive::CurrentUser, "Software\\A", "x").ok());
+    }
+
+    // A write or an append into a folder not made yet makes it.
+    void writesMakeTheirFolder()
+    {
+        const QString folder = m_dir.filePath("made/below");
+        QVERIFY(writeFileAtomically((folder + "/file.json").toStdString(), "{}").ok());
+        QCOMPARE(readAll(folder + "/file.json"), QByteArray("{}"));
+        QVERIFY(appendLine((folder + "/logs/a.log").toStdString(), "line").ok());
+        QCOMPARE(readAll(folder + "/logs/a.log"), QByteArray("line\n"));
+    }
+
+    // The system would see only the text before a NUL, and so write, read or lock another
+    // file than the one named; a NUL in an appended line would end up in the log.
+    void nulInAFileNameIsRefused()
+    {
+        const auto withNul = [](const QString& path) { return path.toStdString() + std::string("\0.json", 6); };
+        const QString kept = m_dir.filePath("kept");
+        writeText(kept, "kept");
+        QVERIFY(!appendLine(withNul(kept), "new").ok());
+        QVERIFY(!readWholeFile(withNul(kept)).ok());
+        QCOMPARE(readAll(kept), QByteArray("kept"));
+        const QString fresh = m_dir.filePath("nul");
+        QVERIFY(!writeFileAtomically(withNul(fresh), "new").ok());
+        FileLock lock;
+        QVERIFY(!lock.tryLock(withNul(fresh)).ok());
+        QVERIFY(!appendLine(fresh.toStdString(), std::string("a\0b", 3)).ok());
+        QVERIFY(!QFile::exists(fresh));
+    }
+
+    // A log line the disk refuses is reported, not taken as written.
+    void refusedAppendIsReported()
+    {
+        const QString log = m_dir.filePath("refused.log");
+        Status appended = okStatus();
+        {
+            FileWritesRefused refused;
+            appended = appendLine(log.toStdString(), "{\"uri\":\"steam://run\"}");
+        }
+        QVERIFY(!appended.ok());
+        QCOMPARE(readAll(log), QByteArray());
+    }
+
+    // The lock is never taken through a link planted at the lock file (which would make a file
+    // wherever it points), and a program started while it is held does not inherit it: once
+    // the holder lets go, the lock is free though that program still runs.
+    void lockFileLinksAndChildren()
+    {
+        QTemporaryDir outside;
+        const QString pointed = outside.filePath("made-through-a-link");
+        const QString planted = m_dir.filePath("planted.lock");
+        QVERIFY(QFile::link(pointed, planted));
+        FileLock through;
+        QVERIFY(!through.tryLock(planted.toStdString()).ok());
+        QVERIFY(!QFileInfo::exists(pointed));
+
+        const std::string lockFile = m_dir.filePath("held.lock").toStdString();
+        FileLock holder, other;
+        QVERIFY(holder.lock(lockFile).ok());
+        ChildProcess child(m_dir.filePath("bin"), "started-meanwhile");
+        QVERIFY(child.waitReady());
+        QCOMPARE(other.tryLock(lockFile).value_or(true), false);
+        holder.release();
+        QCOMPARE(other.tryLock(lockFile).value_or(false), true);
+    }
+
+    // A lock the system will not give (no locks left, a sandbox's filter) is a failure with
+    // its reason, never taken for one held elsewhere.
+    void lockThatCannotBeTakenIsAFailure()
+    {
+        const std::string lockFile = m_dir.filePath("refused.lock").toStdString();
+        Result<bool> taken = false;
+        if (!runWithSystemCallsRefused({__NR_flock}, ENOLCK, [&] { taken = FileLock().tryLock(lockFile); }))
+            QSKIP("system calls cannot be refused here");
+        QVERIFY(!taken.ok());
+        QCOMPARE(int(taken.error().osCode), ENOLCK);
     }
 
     // Two copies of the program change one registry file at the same time for a while: the

@@ -1,9 +1,11 @@
 // The simulated machine: only a seeded folder counts; inside it processes may be ended and
 // files deleted, outside it nothing; and its registry, windows, shell, GPU and Security
-// Center answer from its files. Also the host-mode answers of the same facilities.
+// Center answer from its files, and an act its files cannot record fails. Also the host-mode
+// answers of the same facilities.
 
 #include "../tools/child_process.h"
 #include "../tools/patience.h"
+#include "../tools/refused_writes.h"
 #include "../tools/seed_machine.h"
 
 #include "platform/filesystem.h"
@@ -18,6 +20,8 @@
 #include "platform/security.h"
 #include "platform/shell.h"
 #include "platform/sim/sim_machine.h"
+#include "platform/sim/sim_shell.h"
+#include "platform/sim/sim_window_system.h"
 #include "platform/windows_ui.h"
 
 #include <QProcess>
@@ -197,6 +201,33 @@ private slots:
         explorer.argv = {"explorer.exe", "/select,", kGame};
         QVERIFY(m_sim->launcher->startDetached(explorer).ok());
         TRY_VERIFY(readAll(m_root + "/bin/calls.log").contains("8:/select,"));
+    }
+
+    // A close that the window list or its log cannot record fails, and so does an opening the
+    // log cannot take: no act is reported done that left no trace. A folder stands where a log
+    // goes; the rename of the rewritten list is refused.
+    void unrecordedActsFail()
+    {
+        QTemporaryDir dir;
+        const QString windows = dir.filePath("windows.json");
+        const QString closes = dir.filePath("closes.log");
+        const QByteArray listed = R"({"windows": [{"id": 9, "pid": 4321}]})";
+        writeText(windows, listed);
+        SimWindowSystem desktop(windows.toStdString(), closes.toStdString());
+        QVERIFY(QDir().mkpath(closes));
+        QVERIFY(!desktop.postClose(9).ok());
+        QCOMPARE(readAll(windows), listed);
+        QVERIFY(QDir().rmdir(closes));
+        Status closed = okStatus();
+        if (!runWithSystemCallsRefused(renameCalls(), EACCES, [&] { closed = desktop.postClose(9); }))
+            QSKIP("system calls cannot be refused here");
+        QVERIFY(!closed.ok());
+        QCOMPARE(readAll(windows), listed);
+
+        const QString uris = dir.filePath("uris.log");
+        QVERIFY(QDir().mkpath(uris));
+        SimShell shell(uris.toStdString(), dir.filePath("shell.json").toStdString());
+        QVERIFY(!shell.openUri("steam://rungameid/2").ok());
     }
 
     void hostModeObservesOnly()

@@ -340,6 +340,11 @@ private slots:
         QCOMPARE(q(sim.fromHost("/tmp/sim/C/Games/a.exe").value_or("?")), QString("C:\\Games\\a.exe"));
         QCOMPARE(q(sim.fromHost("/tmp/sim/C").value_or("?")), QString("C:\\"));
         QCOMPARE(q(sim.fromHost("/tmp/simulated").value_or("?")), QString("Z:\\tmp\\simulated"));
+        QCOMPARE(q(sim.fromHost("/tmp/sim/Cx/a").value_or("?")), QString("Z:\\tmp\\sim\\Cx\\a"));
+        PathMap rootFirst;  // the longest folder that holds a path wins, whatever the order of mapping
+        rootFirst.mapDrive('Z', "/");
+        rootFirst.mapDrive('C', "/tmp/sim/C");
+        QCOMPARE(q(rootFirst.fromHost("/tmp/sim/C/a").value_or("?")), QString("C:\\a"));
         QVERIFY(!sim.fromHost("relative/x"));
     }
 
