@@ -186,6 +186,18 @@ class TestGamingSession : public QObject {
         return game;
     }
 
+    // A minimal session whose game the watch has seen running and which has then quit; the
+    // watch has not looked since.
+    void startAndSeeTheGameGo(GamingModePage& page)
+    {
+        chooseGame(page);
+        page._apply_profile("minimal");
+        page.start_btn->click();
+        fakes().processes().add(runningGame());
+        page._tick();
+        fakes().processes().end(50000);
+    }
+
     // Every command run so far, each as one line.
     QStringList ranCommands() const
     {
@@ -339,12 +351,7 @@ private slots:
     {
         BoostPage boost;
         auto page = makePage(boost);
-        chooseGame(*page);
-        page->_apply_profile("minimal");
-        page->start_btn->click();
-        fakes().processes().add(runningGame());
-        page->_tick();
-        fakes().processes().end(50000);
+        startAndSeeTheGameGo(*page);
         page->_tick();  // missing since 1000
         fakes().clock().setMonotonic(1010.0);
         page->_tick();
@@ -371,12 +378,7 @@ private slots:
     {
         BoostPage boost;
         auto page = makePage(boost);
-        chooseGame(*page);
-        page->_apply_profile("minimal");
-        page->start_btn->click();
-        fakes().processes().add(runningGame());
-        page->_tick();
-        fakes().processes().end(50000);
+        startAndSeeTheGameGo(*page);
         for (const double at : {1000.0, 1010.0, 1015.0, 1030.0}) {
             fakes().clock().setMonotonic(at);
             fakes().processes().failNextSnapshot(Error::osError("the process list cannot be read"));
@@ -399,12 +401,7 @@ private slots:
     {
         BoostPage boost;
         auto page = makePage(boost);
-        chooseGame(*page);
-        page->_apply_profile("minimal");
-        page->start_btn->click();
-        fakes().processes().add(runningGame());
-        page->_tick();
-        fakes().processes().end(50000);
+        startAndSeeTheGameGo(*page);
         page->_tick();
         page->end_btn->click();
         QVERIFY(!page->record);

@@ -81,6 +81,14 @@ class TestGamingSessionStore : public QObject {
 
     QStringList temporaries() const { return temporariesBeside(m_dir.path(), "zaruza_gaming_session.json"); }
 
+    // The file a row writes: the session record, the settings, or a file registry's store.
+    QString targetOf(const QString& file) const
+    {
+        return file == u"record"  ? GamingSessionStore().path
+            : file == u"settings" ? settings_path()
+                                  : m_dir.filePath("registry.json");
+    }
+
 private slots:
     void init()
     {
@@ -282,9 +290,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, step);
         const GamingSessionStore store;
-        const QString target = file == u"record" ? store.path
-            : file == u"settings"                ? settings_path()
-                                                 : m_dir.filePath("registry.json");
+        const QString target = targetOf(file);
         const bool folder = step == u"a folder at the target";
         std::optional<platform::FileRegistry> registry;
         if (file == u"registry")
@@ -548,9 +554,7 @@ private slots:
         QFETCH(bool, link);
         QFETCH(int, after);
         const GamingSessionStore store;
-        const QString target = file == u"record" ? store.path
-            : file == u"settings"                ? settings_path()
-                                                 : m_dir.filePath("registry.json");
+        const QString target = targetOf(file);
         QFile::remove(target);
         QTemporaryDir elsewhere;
         const QString pointed = elsewhere.filePath("pointed.json");
