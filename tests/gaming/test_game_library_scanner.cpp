@@ -141,6 +141,94 @@ private slots:
         QCOMPARE(GameLibraryScanner::_best_exe("C:\\Games\\X", {}, [] { return true; }), std::string());
     }
 
+    // One Steam library with two installed folders; the manifest of the row is its only one.
+    void steamGames_data()
+    {
+        QTest::addColumn<QByteArray>("manifest");
+        QTest::addColumn<int>("padTo");  // bytes the manifest is padded to with blanks; 0 leaves it
+        QTest::addColumn<QString>("expected");  // "name | exe | launch", or "" for no entry
+
+        const auto acf = [](const QByteArray& pairs) { return "\"AppState\"\n{\n" + pairs + "}\n"; };
+        const QByteArray game = acf("\t\"appid\"\t\t\"7\"\n\t\"name\"\t\t\"Game\"\n\t\"installdir\"\t\t\"Game\"\n");
+        const QString found = "Game | C:\\Program Files (x86)\\Steam\\steamapps\\common\\Game\\game.exe | ";
+        const int limit = int(GameLibraryScanner::MAX_FILE_BYTES);
+        QTest::newRow("a whole manifest") << game << 0 << found + "steam://rungameid/7";
+        QTest::newRow("an app id that is no number is not launched by id")
+            << acf("\t\"appid\"\t\t\"7 -dev\"\n\t\"name\"\t\t\"Game\"\n\t\"installdir\"\t\t\"Game\"\n") << 0 << found;
+        // A folder is never guessed: the whole "common" folder is no game's.
+        QTest::newRow("no install folder") << acf("\t\"appid\"\t\t\"7\"\n\t\"name\"\t\t\"Game\"\n") << 0 << "";
+        QTest::newRow("an empty install folder")
+            << acf("\t\"appid\"\t\t\"7\"\n\t\"name\"\t\t\"Game\"\n\t\"installdir\"\t\t\"\"\n") << 0 << "";
+        QTest::newRow("no name") << acf("\t\"appid\"\t\t\"7\"\n\t\"installdir\"\t\t\"Game\"\n") << 0 << "";
+        QTest::newRow("at the size limit") << game << limit << found + "steam://rungameid/7";
+        QTest::newRow("over the size limit") << game << limit + 1 << "";
+    }
+
+    void steamGames()
+    {
+        QFETCH(QByteArray, manifest);
+        QFETCH(int, padTo);
+        QFETCH(QString, expected);
+
+        FakePlatformBuilder b;
+        b.env().set("ProgramFiles(x86)", "C:\\Program Files (x86)");
+        const std::string steamapps = "C:\\Program Files (x86)\\Steam\\steamapps";
+        seedTree(b.files(), steamapps + "\\common", {"Game\\game.exe=1", "Other\\other.exe=9"});
+        std::string text = manifest.toStdString();
+        if (padTo > 0)
+            text.resize(std::size_t(padTo), '\n');
+        b.files().addFile(steamapps + "\\appmanifest_7.acf", text);
+        ScopedPlatform scope(b.build());
+
+        QStringList got;
+        for (const auto& g : GameLibraryScanner::_steam_games())
+            got << g.name + " | " + g.exe + " | " + g.launch;
+        QCOMPARE(got.join('\n'), expected);
+    }
+
+    // One Epic manifest over a folder that holds the game's largest program and a small one.
+    void epicGames_data()
+    {
+        QTest::addColumn<QByteArray>("members");  // the manifest's members past the title
+        QTest::addColumn<QString>("expected");  // the entry's executable below C:\Games, or "" for none
+
+        const QByteArray install = R"("InstallLocation": "C:\\Games\\Sky")";
+        QTest::newRow("the launch executable") << install + R"(, "LaunchExecutable": "bin/start.exe")"
+                                               << "Sky\\bin\\start.exe";
+        QTest::newRow("a launch file that is no program") << install + R"(, "LaunchExecutable": "bin\\start.bat")"
+                                                          << "Sky\\sky.exe";
+        QTest::newRow("a launch executable that is gone") << install + R"(, "LaunchExecutable": "bin\\gone.exe")"
+                                                          << "Sky\\sky.exe";
+        // Relative, the folder would depend on the current folder.
+        QTest::newRow("a relative install folder")
+            << QByteArray(R"("InstallLocation": "Games\\Sky", "LaunchExecutable": "bin\\start.exe")") << "";
+        QTest::newRow("an add-on") << install + R"(, "LaunchExecutable": "bin\\start.exe", "MainGameAppName": "Sky")"
+                                   << "";
+        QTest::newRow("an add-on of itself is the game")
+            << install + R"(, "LaunchExecutable": "bin\\start.exe", "MainGameAppName": "SkyMusic")"
+            << "Sky\\bin\\start.exe";
+    }
+
+    void epicGames()
+    {
+        QFETCH(QByteArray, members);
+        QFETCH(QString, expected);
+
+        FakePlatformBuilder b;
+        b.env().set("ProgramData", "C:\\ProgramData");
+        b.env().setCurrentDirectory("C:\\");
+        b.files().setCurrentDirectory("C:\\");
+        seedTree(b.files(), "C:\\Games\\Sky", {"sky.exe=50", "bin\\start.exe=1", "bin\\start.bat=1"});
+        b.files().addFile("C:\\ProgramData\\Epic\\EpicGamesLauncher\\Data\\Manifests\\M.item",
+                          (R"({"DisplayName": "Sky Music", "AppName": "SkyMusic", )" + members + "}").toStdString());
+        ScopedPlatform scope(b.build());
+
+        QStringList got;
+        for (const auto& g : GameLibraryScanner::_epic_games())
+            got << g.exe;
+        QCOMPARE(got, expected.isEmpty() ? QStringList{} : QStringList{"C:\\Games\\" + expected});
+    }
+
     void registeredGames_data()
     {
         QTest::addColumn<QString>("title");
