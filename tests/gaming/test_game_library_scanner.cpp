@@ -15,14 +15,18 @@ namespace {
 constexpr std::uint64_t MiB = 1024 * 1024;
 
 // "rel\path.exe=MiB" adds a file of that many mebibytes below the root ("=+N" adds N bytes
-// more); "rel\folder\" adds a folder; "rel\link->target" adds a link to a folder.
+// more); "rel\folder\" adds a folder; "rel\link->target" adds a link to a folder and
+// "rel\junction=>target" a junction.
 void seedTree(FakeFileSystem& fs, const std::string& root, const QStringList& items)
 {
     fs.addDirectory(root);
     for (const QString& item : items) {
         const std::string text = item.toStdString();
         const auto arrow = text.find("->");
-        if (arrow != std::string::npos) {
+        const auto junction = text.find("=>");
+        if (junction != std::string::npos) {
+            fs.addJunction(root + "\\" + text.substr(0, junction), text.substr(junction + 2));
+        } else if (arrow != std::string::npos) {
             fs.addSymlink(root + "\\" + text.substr(0, arrow), text.substr(arrow + 2));
         } else if (text.back() == '\\') {
             fs.addDirectory(root + "\\" + text.substr(0, text.size() - 1));
@@ -76,6 +80,12 @@ private slots:
         QTest::newRow("links to folders are not entered")
             << g << QStringList{"game.exe=1", "Other\\huge.exe=150", "linked->C:\\Games\\X\\Other"} << "C:\\Games\\X"
             << QStringList{} << "Other\\huge.exe";
+        QTest::newRow("junctions are not entered")
+            << g << QStringList{"game.exe=1", "Other\\huge.exe=150", "linked=>C:\\Games\\X\\Other"} << "C:\\Games\\X"
+            << QStringList{} << "Other\\huge.exe";
+        QTest::newRow("a link to a folder is no program, whatever its name")
+            << g << QStringList{"game.exe=1", "Other\\", "linked.exe->C:\\Games\\X\\Other"} << g
+            << QStringList{"Linked"} << "game.exe";
         QTest::newRow("name match outweighs size") << g << QStringList{"eldenring.exe=90", "start_protected_game.exe=1"}
                                                    << g << QStringList{"Elden Ring"} << "eldenring.exe";
         QTest::newRow("stem inside the hint") << g << QStringList{"witcher3.exe=1", "other.exe=150"} << g
