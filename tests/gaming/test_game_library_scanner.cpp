@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <optional>
+
 using namespace zaruza;
 using namespace zaruza::platform;
 using namespace zaruza::platform::testing;
@@ -44,6 +46,17 @@ void seedTree(FakeFileSystem& fs, const std::string& root, const QStringList& it
         }
     }
 }
+
+// Answers every size question with `size` while it is set: a file that grows or shrinks
+// between the size check and the read.
+class ResizingFiles : public FakeFileSystem {
+public:
+    std::optional<std::uint64_t> size;
+    Result<std::uint64_t> fileSize(const std::string& path) const override
+    {
+        return size ? Result<std::uint64_t>(*size) : FakeFileSystem::fileSize(path);
+    }
+};
 
 }  // namespace
 
@@ -156,39 +169,53 @@ private slots:
     {
         QTest::addColumn<QByteArray>("manifest");
         QTest::addColumn<int>("padTo");  // bytes the manifest is padded to with blanks; 0 leaves it
+        QTest::addColumn<qint64>("sizeSays");  // what the size check is told; -1 for the file's own
         QTest::addColumn<QString>("expected");  // "name | exe | launch", or "" for no entry
 
         const auto acf = [](const QByteArray& pairs) { return "\"AppState\"\n{\n" + pairs + "}\n"; };
         const QByteArray game = acf("\t\"appid\"\t\t\"7\"\n\t\"name\"\t\t\"Game\"\n\t\"installdir\"\t\t\"Game\"\n");
         const QString found = "Game | C:\\Program Files (x86)\\Steam\\steamapps\\common\\Game\\game.exe | ";
         const int limit = int(GameLibraryScanner::MAX_FILE_BYTES);
-        QTest::newRow("a whole manifest") << game << 0 << found + "steam://rungameid/7";
+        QTest::newRow("a whole manifest") << game << 0 << -1LL << found + "steam://rungameid/7";
         QTest::newRow("an app id that is no number is not launched by id")
-            << acf("\t\"appid\"\t\t\"7 -dev\"\n\t\"name\"\t\t\"Game\"\n\t\"installdir\"\t\t\"Game\"\n") << 0 << found;
+            << acf("\t\"appid\"\t\t\"7 -dev\"\n\t\"name\"\t\t\"Game\"\n\t\"installdir\"\t\t\"Game\"\n") << 0 << -1LL
+            << found;
         // A folder is never guessed: the whole "common" folder is no game's.
-        QTest::newRow("no install folder") << acf("\t\"appid\"\t\t\"7\"\n\t\"name\"\t\t\"Game\"\n") << 0 << "";
+        QTest::newRow("no install folder") << acf("\t\"appid\"\t\t\"7\"\n\t\"name\"\t\t\"Game\"\n") << 0 << -1LL << "";
         QTest::newRow("an empty install folder")
-            << acf("\t\"appid\"\t\t\"7\"\n\t\"name\"\t\t\"Game\"\n\t\"installdir\"\t\t\"\"\n") << 0 << "";
-        QTest::newRow("no name") << acf("\t\"appid\"\t\t\"7\"\n\t\"installdir\"\t\t\"Game\"\n") << 0 << "";
-        QTest::newRow("at the size limit") << game << limit << found + "steam://rungameid/7";
-        QTest::newRow("over the size limit") << game << limit + 1 << "";
+            << acf("\t\"appid\"\t\t\"7\"\n\t\"name\"\t\t\"Game\"\n\t\"installdir\"\t\t\"\"\n") << 0 << -1LL << "";
+        QTest::newRow("no name") << acf("\t\"appid\"\t\t\"7\"\n\t\"installdir\"\t\t\"Game\"\n") << 0 << -1LL << "";
+        QTest::newRow("at the size limit") << game << limit << -1LL << found + "steam://rungameid/7";
+        QTest::newRow("over the size limit") << game << limit + 1 << -1LL << "";
+        // The size check alone keeps a large file from being read whole.
+        QTest::newRow("a size over the limit is not read") << game << 0 << qint64(limit) + 1 << "";
+        QTest::newRow("read past the limit after a size within it") << game << limit + 1 << 100LL << "";
+        QTest::newRow("a rooted install folder")
+            << acf("\t\"appid\"\t\t\"7\"\n\t\"name\"\t\t\"Game\"\n\t\"installdir\"\t\t\"\\Other\"\n") << 0 << -1LL
+            << "";
     }
 
     void steamGames()
     {
         QFETCH(QByteArray, manifest);
         QFETCH(int, padTo);
+        QFETCH(qint64, sizeSays);
         QFETCH(QString, expected);
 
         FakePlatformBuilder b;
         b.env().set("ProgramFiles(x86)", "C:\\Program Files (x86)");
+        auto files = std::make_shared<ResizingFiles>();
         const std::string steamapps = "C:\\Program Files (x86)\\Steam\\steamapps";
-        seedTree(b.files(), steamapps + "\\common", {"Game\\game.exe=1", "Other\\other.exe=9"});
+        seedTree(*files, steamapps + "\\common", {"Game\\game.exe=1", "Other\\other.exe=9"});
         std::string text = manifest.toStdString();
         if (padTo > 0)
             text.resize(std::size_t(padTo), '\n');
-        b.files().addFile(steamapps + "\\appmanifest_7.acf", text);
-        ScopedPlatform scope(b.build());
+        files->addFile(steamapps + "\\appmanifest_7.acf", text);
+        if (sizeSays >= 0)
+            files->size = std::uint64_t(sizeSays);
+        const auto platform = b.buildMutable();
+        platform->files = files;
+        ScopedPlatform scope(platform);
 
         QStringList got;
         for (const auto& g : GameLibraryScanner::_steam_games())
