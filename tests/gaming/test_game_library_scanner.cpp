@@ -223,6 +223,42 @@ private slots:
         QCOMPARE(got.join('\n'), expected);
     }
 
+    // A Steam folder from the registry is read only when it names one folder on its own:
+    // neither a relative one, which depends on the current folder, nor a whole drive.
+    void steamRoots_data()
+    {
+        QTest::addColumn<QString>("steamPath");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("a whole folder") << "C:\\Users\\tester\\Steam" << QStringList{"Listed"};
+        QTest::newRow("a relative folder") << "Steam" << QStringList{};
+        QTest::newRow("a drive root") << "C:\\" << QStringList{};
+    }
+
+    void steamRoots()
+    {
+        QFETCH(QString, steamPath);
+        FakePlatformBuilder b;
+        b.env().setCurrentDirectory("C:\\Users\\tester");
+        b.files().setCurrentDirectory("C:\\Users\\tester");
+        b.registry().seed(Hive::CurrentUser, "Software\\Valve\\Steam", "SteamPath",
+                          RegValue::string(steamPath.toStdString()));
+        const auto game = [&](const std::string& library, const std::string& name) {
+            b.files().addFile(library + "\\steamapps\\appmanifest_1.acf",
+                              "\"AppState\"\n{\n\t\"name\"\t\t\"" + name + "\"\n\t\"installdir\"\t\t\"G\"\n}\n");
+            b.files().addFileOfSize(library + "\\steamapps\\common\\G\\g.exe", MiB);
+        };
+        b.files().addFile("C:\\Users\\tester\\Steam\\steamapps\\libraryfolders.vdf",
+                          "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"D:\\\\Lib\"\n\t}\n}\n");
+        game("D:\\Lib", "Listed");
+        game("C:", "Drive");
+        ScopedPlatform scope(b.build());
+
+        QStringList names;
+        for (const auto& g : GameLibraryScanner::_steam_games())
+            names << g.name;
+        QTEST(names, "names");
+    }
+
     // One Epic manifest over a folder that holds the game's largest program and a small one.
     void epicGames_data()
     {
