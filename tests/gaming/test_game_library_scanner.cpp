@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <optional>
+#include <stdexcept>
 
 using namespace zaruza;
 using namespace zaruza::platform;
@@ -55,6 +56,15 @@ public:
     Result<std::uint64_t> fileSize(const std::string& path) const override
     {
         return size ? Result<std::uint64_t>(*size) : FakeFileSystem::fileSize(path);
+    }
+};
+
+// Uninstall entries that cannot be listed for a reason no one foresaw.
+class ThrowingRegistry : public FakeRegistry {
+public:
+    Result<std::vector<std::string>> subkeys(Hive, const std::string&) const override
+    {
+        throw std::runtime_error("registry hive unreadable");
     }
 };
 
@@ -257,6 +267,27 @@ private slots:
         for (const auto& g : GameLibraryScanner::_steam_games())
             names << g.name;
         QTEST(names, "names");
+    }
+
+    // A source that fails is left out whole; the others still count.
+    void failedSourceLeftOut()
+    {
+        FakePlatformBuilder b;
+        b.env().set("ProgramData", "C:\\ProgramData");
+        seedTree(b.files(), "C:\\Games\\Sky", {"sky.exe=5"});
+        b.files().addFile("C:\\ProgramData\\Epic\\EpicGamesLauncher\\Data\\Manifests\\M.item",
+                          R"({"DisplayName": "Sky", "InstallLocation": "C:\\Games\\Sky"})");
+        const auto platform = b.buildMutable();
+        platform->registry = std::make_shared<ThrowingRegistry>();
+        ScopedPlatform scope(platform);
+
+        GameList games;
+        try {
+            games = GameLibraryScanner::discover();
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        QCOMPARE(games, (GameList{{"Sky", "C:\\Games\\Sky\\sky.exe", "Epic", ""}}));
     }
 
     // One Epic manifest over a folder that holds the game's largest program and a small one.
