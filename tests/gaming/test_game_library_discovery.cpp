@@ -192,8 +192,16 @@ private slots:
         };
         QCOMPARE(show(games), show(expected));
 
-        // A cancelled scan gives nothing.
+        // A cancelled scan gives nothing, even one cancelled only at its last check, after
+        // every source has answered.
         QVERIFY(GameLibraryScanner::discover([] { return true; }).isEmpty());
+        int checks = 0;
+        (void)GameLibraryScanner::discover([&checks] {
+            ++checks;
+            return false;
+        });
+        int asked = 0;
+        QVERIFY(GameLibraryScanner::discover([&] { return ++asked >= checks; }).isEmpty());
     }
 
     void mergeAndSortRules()

@@ -6,6 +6,9 @@
 
 #include <QtTest>
 
+#include <optional>
+#include <stdexcept>
+
 using namespace zaruza;
 using namespace zaruza::platform;
 using namespace zaruza::platform::testing;
@@ -15,14 +18,18 @@ namespace {
 constexpr std::uint64_t MiB = 1024 * 1024;
 
 // "rel\path.exe=MiB" adds a file of that many mebibytes below the root ("=+N" adds N bytes
-// more); "rel\folder\" adds a folder; "rel\link->target" adds a link to a folder.
+// more); "rel\folder\" adds a folder; "rel\link->target" adds a link to a folder and
+// "rel\junction=>target" a junction.
 void seedTree(FakeFileSystem& fs, const std::string& root, const QStringList& items)
 {
     fs.addDirectory(root);
     for (const QString& item : items) {
         const std::string text = item.toStdString();
         const auto arrow = text.find("->");
-        if (arrow != std::string::npos) {
+        const auto junction = text.find("=>");
+        if (junction != std::string::npos) {
+            fs.addJunction(root + "\\" + text.substr(0, junction), text.substr(junction + 2));
+        } else if (arrow != std::string::npos) {
             fs.addSymlink(root + "\\" + text.substr(0, arrow), text.substr(arrow + 2));
         } else if (text.back() == '\\') {
             fs.addDirectory(root + "\\" + text.substr(0, text.size() - 1));
@@ -40,6 +47,26 @@ void seedTree(FakeFileSystem& fs, const std::string& root, const QStringList& it
         }
     }
 }
+
+// Answers every size question with `size` while it is set: a file that grows or shrinks
+// between the size check and the read.
+class ResizingFiles : public FakeFileSystem {
+public:
+    std::optional<std::uint64_t> size;
+    Result<std::uint64_t> fileSize(const std::string& path) const override
+    {
+        return size ? Result<std::uint64_t>(*size) : FakeFileSystem::fileSize(path);
+    }
+};
+
+// Uninstall entries that cannot be listed for a reason no one foresaw.
+class ThrowingRegistry : public FakeRegistry {
+public:
+    Result<std::vector<std::string>> subkeys(Hive, const std::string&) const override
+    {
+        throw std::runtime_error("registry hive unreadable");
+    }
+};
 
 }  // namespace
 
@@ -76,6 +103,12 @@ private slots:
         QTest::newRow("links to folders are not entered")
             << g << QStringList{"game.exe=1", "Other\\huge.exe=150", "linked->C:\\Games\\X\\Other"} << "C:\\Games\\X"
             << QStringList{} << "Other\\huge.exe";
+        QTest::newRow("junctions are not entered")
+            << g << QStringList{"game.exe=1", "Other\\huge.exe=150", "linked=>C:\\Games\\X\\Other"} << "C:\\Games\\X"
+            << QStringList{} << "Other\\huge.exe";
+        QTest::newRow("a link to a folder is no program, whatever its name")
+            << g << QStringList{"game.exe=1", "Other\\", "linked.exe->C:\\Games\\X\\Other"} << g
+            << QStringList{"Linked"} << "game.exe";
         QTest::newRow("name match outweighs size") << g << QStringList{"eldenring.exe=90", "start_protected_game.exe=1"}
                                                    << g << QStringList{"Elden Ring"} << "eldenring.exe";
         QTest::newRow("stem inside the hint") << g << QStringList{"witcher3.exe=1", "other.exe=150"} << g
@@ -139,6 +172,165 @@ private slots:
         seedTree(b.files(), "C:\\Games\\X", {"game.exe=1"});
         ScopedPlatform scope(b.build());
         QCOMPARE(GameLibraryScanner::_best_exe("C:\\Games\\X", {}, [] { return true; }), std::string());
+    }
+
+    // One Steam library with two installed folders; the manifest of the row is its only one.
+    void steamGames_data()
+    {
+        QTest::addColumn<QByteArray>("manifest");
+        QTest::addColumn<int>("padTo");  // bytes the manifest is padded to with blanks; 0 leaves it
+        QTest::addColumn<qint64>("sizeSays");  // what the size check is told; -1 for the file's own
+        QTest::addColumn<QString>("expected");  // "name | exe | launch", or "" for no entry
+
+        const auto acf = [](const QByteArray& pairs) { return "\"AppState\"\n{\n" + pairs + "}\n"; };
+        const QByteArray game = acf("\t\"appid\"\t\t\"7\"\n\t\"name\"\t\t\"Game\"\n\t\"installdir\"\t\t\"Game\"\n");
+        const QString found = "Game | C:\\Program Files (x86)\\Steam\\steamapps\\common\\Game\\game.exe | ";
+        const int limit = int(GameLibraryScanner::MAX_FILE_BYTES);
+        QTest::newRow("a whole manifest") << game << 0 << -1LL << found + "steam://rungameid/7";
+        QTest::newRow("an app id that is no number is not launched by id")
+            << acf("\t\"appid\"\t\t\"7 -dev\"\n\t\"name\"\t\t\"Game\"\n\t\"installdir\"\t\t\"Game\"\n") << 0 << -1LL
+            << found;
+        // A folder is never guessed: the whole "common" folder is no game's.
+        QTest::newRow("no install folder") << acf("\t\"appid\"\t\t\"7\"\n\t\"name\"\t\t\"Game\"\n") << 0 << -1LL << "";
+        QTest::newRow("an empty install folder")
+            << acf("\t\"appid\"\t\t\"7\"\n\t\"name\"\t\t\"Game\"\n\t\"installdir\"\t\t\"\"\n") << 0 << -1LL << "";
+        QTest::newRow("no name") << acf("\t\"appid\"\t\t\"7\"\n\t\"installdir\"\t\t\"Game\"\n") << 0 << -1LL << "";
+        QTest::newRow("at the size limit") << game << limit << -1LL << found + "steam://rungameid/7";
+        QTest::newRow("over the size limit") << game << limit + 1 << -1LL << "";
+        // The size check alone keeps a large file from being read whole.
+        QTest::newRow("a size over the limit is not read") << game << 0 << qint64(limit) + 1 << "";
+        QTest::newRow("read past the limit after a size within it") << game << limit + 1 << 100LL << "";
+        QTest::newRow("a rooted install folder")
+            << acf("\t\"appid\"\t\t\"7\"\n\t\"name\"\t\t\"Game\"\n\t\"installdir\"\t\t\"\\Other\"\n") << 0 << -1LL
+            << "";
+    }
+
+    void steamGames()
+    {
+        QFETCH(QByteArray, manifest);
+        QFETCH(int, padTo);
+        QFETCH(qint64, sizeSays);
+        QFETCH(QString, expected);
+
+        FakePlatformBuilder b;
+        b.env().set("ProgramFiles(x86)", "C:\\Program Files (x86)");
+        auto files = std::make_shared<ResizingFiles>();
+        const std::string steamapps = "C:\\Program Files (x86)\\Steam\\steamapps";
+        seedTree(*files, steamapps + "\\common", {"Game\\game.exe=1", "Other\\other.exe=9"});
+        std::string text = manifest.toStdString();
+        if (padTo > 0)
+            text.resize(std::size_t(padTo), '\n');
+        files->addFile(steamapps + "\\appmanifest_7.acf", text);
+        if (sizeSays >= 0)
+            files->size = std::uint64_t(sizeSays);
+        const auto platform = b.buildMutable();
+        platform->files = files;
+        ScopedPlatform scope(platform);
+
+        QStringList got;
+        for (const auto& g : GameLibraryScanner::_steam_games())
+            got << g.name + " | " + g.exe + " | " + g.launch;
+        QCOMPARE(got.join('\n'), expected);
+    }
+
+    // A Steam folder from the registry is read only when it names one folder on its own:
+    // neither a relative one, which depends on the current folder, nor a whole drive.
+    void steamRoots_data()
+    {
+        QTest::addColumn<QString>("steamPath");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("a whole folder") << "C:\\Users\\tester\\Steam" << QStringList{"Listed"};
+        QTest::newRow("a relative folder") << "Steam" << QStringList{};
+        QTest::newRow("a drive root") << "C:\\" << QStringList{};
+    }
+
+    void steamRoots()
+    {
+        QFETCH(QString, steamPath);
+        FakePlatformBuilder b;
+        b.env().setCurrentDirectory("C:\\Users\\tester");
+        b.files().setCurrentDirectory("C:\\Users\\tester");
+        b.registry().seed(Hive::CurrentUser, "Software\\Valve\\Steam", "SteamPath",
+                          RegValue::string(steamPath.toStdString()));
+        const auto game = [&](const std::string& library, const std::string& name) {
+            b.files().addFile(library + "\\steamapps\\appmanifest_1.acf",
+                              "\"AppState\"\n{\n\t\"name\"\t\t\"" + name + "\"\n\t\"installdir\"\t\t\"G\"\n}\n");
+            b.files().addFileOfSize(library + "\\steamapps\\common\\G\\g.exe", MiB);
+        };
+        b.files().addFile("C:\\Users\\tester\\Steam\\steamapps\\libraryfolders.vdf",
+                          "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"D:\\\\Lib\"\n\t}\n}\n");
+        game("D:\\Lib", "Listed");
+        game("C:", "Drive");
+        ScopedPlatform scope(b.build());
+
+        QStringList names;
+        for (const auto& g : GameLibraryScanner::_steam_games())
+            names << g.name;
+        QTEST(names, "names");
+    }
+
+    // A source that fails is left out whole; the others still count.
+    void failedSourceLeftOut()
+    {
+        FakePlatformBuilder b;
+        b.env().set("ProgramData", "C:\\ProgramData");
+        seedTree(b.files(), "C:\\Games\\Sky", {"sky.exe=5"});
+        b.files().addFile("C:\\ProgramData\\Epic\\EpicGamesLauncher\\Data\\Manifests\\M.item",
+                          R"({"DisplayName": "Sky", "InstallLocation": "C:\\Games\\Sky"})");
+        const auto platform = b.buildMutable();
+        platform->registry = std::make_shared<ThrowingRegistry>();
+        ScopedPlatform scope(platform);
+
+        GameList games;
+        try {
+            games = GameLibraryScanner::discover();
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        QCOMPARE(games, (GameList{{"Sky", "C:\\Games\\Sky\\sky.exe", "Epic", ""}}));
+    }
+
+    // One Epic manifest over a folder that holds the game's largest program and a small one.
+    void epicGames_data()
+    {
+        QTest::addColumn<QByteArray>("members");  // the manifest's members past the title
+        QTest::addColumn<QString>("expected");  // the entry's executable below C:\Games, or "" for none
+
+        const QByteArray install = R"("InstallLocation": "C:\\Games\\Sky")";
+        QTest::newRow("the launch executable") << install + R"(, "LaunchExecutable": "bin/start.exe")"
+                                               << "Sky\\bin\\start.exe";
+        QTest::newRow("a launch file that is no program") << install + R"(, "LaunchExecutable": "bin\\start.bat")"
+                                                          << "Sky\\sky.exe";
+        QTest::newRow("a launch executable that is gone") << install + R"(, "LaunchExecutable": "bin\\gone.exe")"
+                                                          << "Sky\\sky.exe";
+        // Relative, the folder would depend on the current folder.
+        QTest::newRow("a relative install folder")
+            << QByteArray(R"("InstallLocation": "Games\\Sky", "LaunchExecutable": "bin\\start.exe")") << "";
+        QTest::newRow("an add-on") << install + R"(, "LaunchExecutable": "bin\\start.exe", "MainGameAppName": "Sky")"
+                                   << "";
+        QTest::newRow("an add-on of itself is the game")
+            << install + R"(, "LaunchExecutable": "bin\\start.exe", "MainGameAppName": "SkyMusic")"
+            << "Sky\\bin\\start.exe";
+    }
+
+    void epicGames()
+    {
+        QFETCH(QByteArray, members);
+        QFETCH(QString, expected);
+
+        FakePlatformBuilder b;
+        b.env().set("ProgramData", "C:\\ProgramData");
+        b.env().setCurrentDirectory("C:\\");
+        b.files().setCurrentDirectory("C:\\");
+        seedTree(b.files(), "C:\\Games\\Sky", {"sky.exe=50", "bin\\start.exe=1", "bin\\start.bat=1"});
+        b.files().addFile("C:\\ProgramData\\Epic\\EpicGamesLauncher\\Data\\Manifests\\M.item",
+                          (R"({"DisplayName": "Sky Music", "AppName": "SkyMusic", )" + members + "}").toStdString());
+        ScopedPlatform scope(b.build());
+
+        QStringList got;
+        for (const auto& g : GameLibraryScanner::_epic_games())
+            got << g.exe;
+        QCOMPARE(got, expected.isEmpty() ? QStringList{} : QStringList{"C:\\Games\\" + expected});
     }
 
     void registeredGames_data()

@@ -317,6 +317,46 @@ private slots:
         QCOMPARE(comboItems(page), (QStringList{"Alpha  \u00B7  Steam", "Beta  \u00B7  GOG"}));
     }
 
+    // One scan answers once, whatever it does: a second request while it runs starts none,
+    // and one that throws still ends the scanning with the empty list.
+    void scanAnswersOnce_data()
+    {
+        QTest::addColumn<bool>("throws");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("asked twice while scanning")
+            << false << 2 << QStringList{"Alpha  \u00B7  Steam", "Beta  \u00B7  Epic"}
+            << fill(eng("games_found"), {{"count", "2"}});
+        QTest::newRow("the scan throws") << true << 1 << QStringList{eng("no_games_auto")} << eng("no_games");
+    }
+
+    void scanAnswersOnce()
+    {
+        QFETCH(bool, throws);
+        QFETCH(int, requests);
+        DiscoveryGuard guard;
+        std::atomic<int> scans{0};
+        GamingModePage::game_discovery() = [&scans, throws](const GameLibraryScanner::Cancel&) {
+            ++scans;
+            if (throws)
+                throw std::runtime_error("library unreadable");
+            return GameList{{"Alpha", "C:\\Games\\A\\a.exe", "Steam", ""}, {"Beta", "C:\\Games\\B\\b.exe", "Epic", ""}};
+        };
+        {
+            BoostPage boost;
+            GamingModePage page(&boost, Settings(Json{{"language", "eng"}, {"auto_game_scan", false}}));
+            page.apply(THEMES().light, TEXTS().at("eng"));
+            for (int i = 0; i < requests; ++i)
+                page.scan_games();
+            TRY_VERIFY(!page._scan_busy);
+            QTEST(comboItems(page), "items");
+            QTEST(page.status->text(), "status");
+        }
+        // The page has joined every scan it started.
+        QCOMPARE(scans.load(), 1);
+    }
+
     // A rescan that comes once a scan has delivered, while its thread is still returning,
     // waits for that thread and scans again: it never answers that no game was found.
     void rescanWhileTheLastScanReturns()
