@@ -1,6 +1,7 @@
 // The mapped file system on a temporary folder that stands for drive C:, and host mode's
 // refusal of every destructive act.
 
+#include "../tools/patience.h"
 #include "platform/act_scope.h"
 #include "platform/commands.h"
 #include "platform/filesystem.h"
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -90,8 +92,8 @@ protected:
     FileId walkIdentity(const FileId& onDisk) const override
     {
         // The device of the file system: the volume part of an id is packed otherwise.
-        const auto it = std::find_if(m_alike.begin(), m_alike.end(),
-                                     [&](const FileId& id) { return id.index == onDisk.index; });
+        const auto it =
+            std::find_if(m_alike.begin(), m_alike.end(), [&](const FileId& id) { return id.index == onDisk.index; });
         return it != m_alike.end() ? FileId{1, m_alike.front().index} : onDisk;
     }
 
@@ -201,6 +203,32 @@ private slots:
         QCOMPARE(fs.readFile("C:\\PROGRAM FILES\\steam\\steamapps\\libraryfolders.vdf").value(), std::string("xxx"));
         QCOMPARE(QString::fromStdString(fs.fromHost((drive() + "/Program Files").toStdString())),
                  QString("C:\\Program Files"));
+    }
+
+    // A named pipe under a manifest's name is refused at once: reading it would wait for a
+    // writer that never comes, and a game scan with it.
+    void onlyARegularFileIsRead()
+    {
+        const QString pipe = drive() + "/Program Files/Steam/steamapps/appmanifest_1.acf";
+        QVERIFY(QDir().mkpath(QFileInfo(pipe).path()));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        auto fs = scoped();
+        std::atomic<bool> done{false};
+        std::optional<Result<std::string>> read;
+        std::thread reader([&] {
+            read.emplace(fs.readFile("C:\\Program Files\\Steam\\steamapps\\appmanifest_1.acf"));
+            done = true;
+        });
+        const bool alone = wait_until([&] { return done.load(); });
+        // A reader stuck in the open is let go by a writer that opens the pipe and closes it.
+        while (!done) {
+            if (const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close(fd);
+            std::this_thread::yield();
+        }
+        reader.join();
+        QVERIFY2(alone, "the read waited for a writer");
+        QVERIFY(!read->ok());
     }
 
     // A lookup that fixes letter case answers from the folder as it is now, also after an

@@ -497,13 +497,19 @@ Result<std::string> LinuxFileSystem::readFile(const std::string& path) const
     const auto host = resolve(path);
     if (!host)
         return Error::notFound("the system cannot find the path specified: " + path, ENOENT);
-    const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK keeps a named pipe in a file's place from holding the open until a writer
+    // comes; only a regular file is then read.
+    const int fd = ::open(host->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return Error::fromErrno(errno, path);
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         return Error::accessDenied("access denied: " + path + " is a folder", EISDIR);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Error::accessDenied("access denied: " + path + " is not a regular file", EINVAL);
     }
     std::string out;
     const int err = readToEnd(fd, out, {.maxBytes = kMaxReadBytes});
