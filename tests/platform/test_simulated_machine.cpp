@@ -8,6 +8,7 @@
 #include "../tools/refused_writes.h"
 #include "../tools/seed_machine.h"
 
+#include "platform/commands.h"
 #include "platform/filesystem.h"
 #include "platform/gpu.h"
 #include "platform/launcher.h"
@@ -19,6 +20,7 @@
 #include "platform/registry.h"
 #include "platform/security.h"
 #include "platform/shell.h"
+#include "platform/sim/desktop_facilities.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_shell.h"
 #include "platform/sim/sim_window_system.h"
@@ -85,6 +87,23 @@ private slots:
         QCOMPARE(SimMachine::checkRoot("relative/machine").kind(), ErrorKind::InvalidArgument);
         QCOMPARE(SimMachine::checkRoot(plain.toStdString()).kind(), ErrorKind::AccessDenied);
         QVERIFY(SimMachine::checkRoot(m_root.toStdString()).ok());
+        // The marker must be a file: a folder of that name is no seeded machine.
+        const QString markerFolder = m_dir.filePath("marker-folder");
+        QVERIFY(QDir().mkpath(markerFolder + "/" + SimMachine::kMarker));
+        QVERIFY(!SimMachine::checkRoot(markerFolder.toStdString()).ok());
+        // A link stands for the folder it leads to, the root folder's link too (a marker a
+        // user put in "/" must not make the whole machine a simulated one).
+        const QString link = m_dir.filePath("machine-link");
+        QVERIFY(QFile::link(m_root, link));
+        QCOMPARE(QString::fromStdString(SimMachine::checkRoot(link.toStdString()).value_or("")), m_root);
+        const QString rootLink = m_dir.filePath("root-link");
+        QVERIFY(QFile::link("/", rootLink));
+        for (const QString& root : {QString("/"), rootLink}) {
+            auto refused = SimMachine::checkRoot(root.toStdString());
+            QVERIFY(!refused.ok());
+            QCOMPARE(QString::fromStdString(refused.error().message),
+                     QString("the root folder cannot be a simulated machine"));
+        }
 
         // The switch in the environment follows the same rule (no other thread runs yet).
         ::setenv("ZARUZA_SIM_ROOT", plain.toUtf8().constData(), 1);
@@ -144,6 +163,9 @@ private slots:
             Hive::LocalMachine, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
         QVERIFY(uninstall.ok() && uninstall->size() == 1);
         QVERIFY(m_sim->files->isFile(kGame));
+        // Commands are the machine's own stand-ins: a host program is not found.
+        auto hostProgram = m_sim->commands->run({"true", {}, std::nullopt});
+        QVERIFY(!hostProgram.ok() && hostProgram.kind() == ErrorKind::NotFound);
 
         auto engines = m_sim->perf->instances(kGpuEngineObject);
         QVERIFY(engines.ok() && engines->size() == 2);
@@ -249,6 +271,43 @@ private slots:
         QCOMPARE(QString::fromStdString(hostPlatform->shell->desktopFileName()), QString("Dazor0Edav.ZARUZA"));
     }
 
+    // The host registry keeps to a folder of its own under the state folder. A relative state
+    // folder would move with the current folder, so the home folder's is used instead.
+    void hostRegistryFileLocation_data()
+    {
+        QTest::addColumn<QByteArray>("state");
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("state folder") << QByteArray("/st/ate") << QByteArray("/home/player")
+                                      << "/st/ate/zaruza-platform/registry.json";
+        QTest::newRow("relative state folder") << QByteArray("st/ate") << QByteArray("/home/player")
+                                               << "/home/player/.local/state/zaruza-platform/registry.json";
+        QTest::newRow("no state folder") << QByteArray() << QByteArray("/home/player")
+                                         << "/home/player/.local/state/zaruza-platform/registry.json";
+        QTest::newRow("relative home") << QByteArray() << QByteArray("home/player") << QString();
+    }
+
+    void hostRegistryFileLocation()
+    {
+        QFETCH(QByteArray, state);
+        QFETCH(QByteArray, home);
+        QFETCH(QString, expected);
+        const QByteArray oldState = qgetenv("XDG_STATE_HOME");
+        const QByteArray oldHome = qgetenv("HOME");
+        auto set = [](const char* name, const QByteArray& value) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        set("XDG_STATE_HOME", state);
+        set("HOME", home);
+        const QString file = QString::fromStdString(hostRegistryFile());
+        set("XDG_STATE_HOME", oldState);
+        set("HOME", oldHome);
+        QCOMPARE(file, expected);
+    }
+
     void hostShellHandsUrisToTheDesktopHandler()
     {
         // Stand-in handlers in a folder of the test's own; the real ones are never run.
@@ -285,6 +344,15 @@ private slots:
         QCOMPARE(missing.deviceCount().kind(), ErrorKind::Unavailable);
         NvmlLibrary byPath("./libnvidia-ml.so.1");  // never from a folder of someone's choosing
         QCOMPARE(byPath.load().kind(), ErrorKind::InvalidArgument);
+
+        // One that lacks a call this program makes is not taken at all, nor on a second try.
+        NvmlLibrary partial("libzaruza_partial_gpu.so");
+        auto first = partial.load();
+        QVERIFY(!first.ok() && first.kind() == ErrorKind::Unavailable);
+        QVERIFY2(first.error().message.find("lacks") != std::string::npos, first.error().message.c_str());
+        QVERIFY(!partial.load().ok());
+        QVERIFY(!partial.init().ok());
+        QVERIFY(!partial.deviceCount().ok());
     }
 
     void drmCardsWithABusyPercentage()
@@ -311,6 +379,10 @@ private slots:
         QVERIFY(!(*query)->formattedDouble(*handle).ok());  // nothing collected yet
         QVERIFY((*query)->collect().ok());
         QCOMPARE((*query)->formattedDouble(*handle).value_or(-1.0), 42.0);
+        // A card that stops reporting is gone, not idle.
+        QVERIFY(QFile::remove(drm + "/card1/device/gpu_busy_percent"));
+        QVERIFY((*query)->collect().ok());
+        QVERIFY(!(*query)->formattedDouble(*handle).ok());
 
         QCOMPARE(QString::fromStdString(formatCounterPath("GPU Engine", "eng_3D", 2, "Utilization Percentage")),
                  QString("\\GPU Engine(eng_3D#2)\\Utilization Percentage"));

@@ -42,6 +42,12 @@ private slots:
         QCOMPARE(stats.cpuLoadSincePrevious().value(), 0.0);  // nothing happened since
         write(stat(), "cpu  251 0 150 1002 0 0 0 0 90 0\n");
         QCOMPARE(stats.cpuLoadSincePrevious().value(), 33.3);  // one decimal
+        write(stat(), "cpu  100 0 100 800 0 0 0 0 0 0\n");
+        QCOMPARE(stats.cpuLoadSincePrevious().value(), 0.0);  // counters that went back: no load
+
+        auto older = fixture();  // old kernels give the first four figures only
+        write(stat(), "cpu  100 0 100 800\n");
+        QCOMPARE(older.cpuLoadSincePrevious().value_or(-1.0), 20.0);
     }
 
     void eachThreadKeepsItsOwnReading()
@@ -64,12 +70,21 @@ private slots:
         QVERIFY(!missing.memoryLoad().ok());
         write(meminfo(), "MemTotal: 0 kB\nMemAvailable: 0 kB\n");
         QVERIFY(!fixture().memoryLoad().ok());
+        write(meminfo(), "MemTotal: 1000 kB\nMemFree: 100 kB\n");  // no MemAvailable: not all free
+        QVERIFY(!fixture().memoryLoad().ok());
+        // Only the summary line counts, and only with at least four figures.
+        for (const char* text : {"cpu0 100 0 100 800\n", "cpu  100 0 100\n", "intr 100 0 100 800\n"}) {
+            write(stat(), text);
+            QVERIFY2(!fixture().cpuLoadSincePrevious().ok(), text);
+        }
     }
 
     void memoryLoad()
     {
         write(meminfo(), "MemTotal:       1000 kB\nMemFree:         100 kB\nMemAvailable:    250 kB\n");
         QCOMPARE(fixture().memoryLoad().value(), 75.0);
+        write(meminfo(), "MemTotal:       1000 kB\nMemAvailable:   1200 kB\n");
+        QCOMPARE(fixture().memoryLoad().value_or(-1.0), 0.0);  // more available than there is: none used
     }
 
     void realFiguresArePlausible()
@@ -91,6 +106,8 @@ private slots:
         QVERIFY(qAbs(disk->usedPercent - used / (used + double(st.f_bavail)) * 100.0) < 1.0);
         QCOMPARE(stats.diskUsage("Q:\\").kind(), ErrorKind::NotFound);
         QVERIFY(!stats.diskUsage("C:\\no\\such\\folder").ok());
+        auto nul = stats.diskUsage(std::string("C:\\\0x", 4));
+        QVERIFY(!nul.ok() && nul.kind() == ErrorKind::InvalidArgument);
     }
 
     void roundsHalfToEven()
