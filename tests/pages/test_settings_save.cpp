@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -98,8 +100,10 @@ private slots:
         QTest::addColumn<bool>("blocked_write");
         QTest::addColumn<bool>("folder_in_place");  // the write goes out, the replace fails
         QTest::addColumn<QString>("message");
-        QTest::newRow("write fails") << true << false << QStringLiteral("Unable to save settings: ");
-        QTest::newRow("replace fails") << true << true << QStringLiteral("Unable to save settings: Is a directory");
+        // The system's own words for the error, in the user's language.
+        const QString unable = QStringLiteral("Unable to save settings: ");
+        QTest::newRow("write fails") << true << false << unable + QString::fromLocal8Bit(std::strerror(EFBIG));
+        QTest::newRow("replace fails") << true << true << unable + QString::fromLocal8Bit(std::strerror(EISDIR));
         QTest::newRow("scale during a session")
             << false << false << QStringLiteral("End Gaming Mode before changing the scale.");
     }
@@ -134,8 +138,7 @@ private slots:
             QVERIFY(QFileInfo(app_test::settings_file(dir)).isDir());
         else
             QCOMPARE(read_settings(), before);
-        QVERIFY2(page->status->text().startsWith(message) && page->status->text().size() >= message.size(),
-                 qPrintable(page->status->text()));
+        QCOMPARE(page->status->text(), message);
         QCOMPARE(page->status_kind, QStringLiteral("error"));
         QCOMPARE(sheet_color(page->status), QStringLiteral("#D1495B"));
         QCOMPARE(temporariesBeside(dir.path(), "zaruza_settings.json"), QStringList{});
