@@ -832,10 +832,16 @@ private slots:
         QVERIFY(said);
         int ends = 0;
         SignalCloser closer(said.get(), [&ends] { ++ends; });
-        // Read as the process window closes, one of the steps.
-        CloseWatcher step([&closer] { closer.close_for_signal(SIGINT); });
+        // Sent as the process window closes, one of the steps; the ends counted at each send
+        // show it came inside the shutdown, before the window was closed.
+        QList<int> ends_at_second_signal;
+        CloseWatcher step([&] {
+            ends_at_second_signal << ends;
+            closer.close_for_signal(SIGINT);
+        });
         window->process_window->installEventFilter(&step);
         closer.close_for_signal(SIGTERM);
+        QCOMPARE(ends_at_second_signal, QList<int>{0});
         QVERIFY(!window->isVisible());
         QCOMPARE(ends, 1);
         std::rewind(said.get());

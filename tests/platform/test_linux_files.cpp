@@ -229,6 +229,10 @@ private slots:
         reader.join();
         QVERIFY2(alone, "the read waited for a writer");
         QVERIFY(!read->ok());
+        QCOMPARE(read->kind(), ErrorKind::AccessDenied);
+        QCOMPARE(
+            QString::fromStdString(read->error().message),
+            QString("access denied: C:\\Program Files\\Steam\\steamapps\\appmanifest_1.acf is not a regular file"));
     }
 
     // A lookup that fixes letter case answers from the folder as it is now, also after an
