@@ -248,24 +248,27 @@ private slots:
         QVERIFY(!QFile::exists(file));
     }
 
-    // Links planted where the writer puts its temporary file or where a log is appended:
-    // neither is followed, so the file a link names keeps every byte.
+    // A link planted at the registry file itself, where every write goes, or where a log is
+    // appended: neither is followed, so the file a link names keeps every byte.
     void plantedLinksAreNotFollowed()
     {
         QTemporaryDir outside;
-        const QString victim = outside.filePath("victim.txt");
-        writeText(victim, "precious");
+        const QString victim = outside.filePath("victim.json");
+        QVERIFY(FileRegistry(victim.toStdString()).setString(Hive::CurrentUser, "Software\\Kept", "y", "kept").ok());
+        const QByteArray precious = readAll(victim);
+        QVERIFY(!precious.isEmpty());
         const QString file = freshFile();
-        QVERIFY(QFile::link(victim, m_dir.filePath(QString("registry-%1.tmp").arg(m_n))));
+        QVERIFY(QFile::link(victim, file));
         FileRegistry reg(file.toStdString());
         QVERIFY(reg.setString(Hive::CurrentUser, "Software\\A", "x", "1").ok());
-        QCOMPARE(readAll(victim), QByteArray("precious"));
+        QCOMPARE(readAll(victim), precious);
         QVERIFY(!QFileInfo(file).isSymLink());
         QCOMPARE(
             QString::fromStdString(FileRegistry(file.toStdString()).query(Hive::CurrentUser, "Software\\A", "x")->text),
             QString("1"));
 
         const QString log = m_dir.filePath("opened-uris.log");
+        writeText(victim, "precious");
         QVERIFY(QFile::link(victim, log));
         QVERIFY(!appendLine(log.toStdString(), "{\"uri\":\"steam://run\"}").ok());
         QCOMPARE(readAll(victim), QByteArray("precious"));
@@ -294,6 +297,41 @@ private slots:
         QCOMPARE(readAll(folder + "/file.json"), QByteArray("{}"));
         QVERIFY(appendLine((folder + "/logs/a.log").toStdString(), "line").ok());
         QCOMPARE(readAll(folder + "/logs/a.log"), QByteArray("line\n"));
+    }
+
+    // A read takes at most its bound. A file over it is refused by its size; a file that
+    // reports a size of 0 though it holds more (the system's own files under /proc) is
+    // stopped by the read itself, also through a link planted in a file's place.
+    void readsStopAtTheirBound_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("as large as the bound") << "bound.txt" << true;
+        QTest::newRow("larger than the bound") << "over.txt" << false;
+        QTest::newRow("a size of 0, more inside") << "/proc/self/status" << false;
+        QTest::newRow("a link to such a file") << "status-link.json" << false;
+    }
+    void readsStopAtTheirBound()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, taken);
+        constexpr std::size_t kBound = 64;
+        QCOMPARE(QFileInfo("/proc/self/status").size(), 0);
+        QVERIFY(readWholeFile("/proc/self/status").value_or(std::string()).size() > kBound);
+        writeText(m_dir.filePath("bound.txt"), QByteArray(kBound, 'b'));
+        writeText(m_dir.filePath("over.txt"), QByteArray(kBound + 1, 'o'));
+        QFile::remove(m_dir.filePath("status-link.json"));
+        QVERIFY(QFile::link("/proc/self/status", m_dir.filePath("status-link.json")));
+        const std::string file = (path.startsWith('/') ? path : m_dir.filePath(path)).toStdString();
+
+        const auto read = readWholeFile(file, kBound);
+        QCOMPARE(read.ok(), taken);
+        if (taken) {
+            QCOMPARE(read->size(), kBound);
+            return;
+        }
+        QCOMPARE(read.kind(), ErrorKind::OsError);
+        QCOMPARE(QString::fromStdString(read.error().message), QString::fromStdString(file + " is too large"));
     }
 
     // The system would see only the text before a NUL, and so write, read or lock another
