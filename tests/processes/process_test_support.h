@@ -9,10 +9,13 @@
 #include "platform/testing/fake_platform_builder.h"
 #include "processes/process_manager_window.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <condition_variable>
 #include <functional>
@@ -136,6 +139,27 @@ inline std::unique_ptr<ProcessManagerWindow> shown_window()
     QCoreApplication::processEvents();
     return window;
 }
+
+// While it lives, every modal dialog that comes up is refused and counted: a step that must
+// open none fails at once instead of waiting on a dialog nobody answers.
+class DialogRefuser {
+public:
+    DialogRefuser()
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ++m_refused;
+                dialog->reject();
+            }
+        });
+        m_poll.start(10);
+    }
+    int refused() const { return m_refused; }
+
+private:
+    QTimer m_poll;
+    int m_refused = 0;
+};
 
 // The names of a table's rows, top to bottom.
 inline QStringList row_names(QTableWidget* table)

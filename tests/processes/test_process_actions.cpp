@@ -347,7 +347,9 @@ private slots:
         add(30, "tool.exe");
         auto w = shown_window();
         QVERIFY(w);
-        w->end_selected();  // no dialog: it would block here
+        DialogRefuser dialogs;
+        w->end_selected();  // no confirmation: nothing is ticked
+        QCOMPARE(dialogs.refused(), 0);
         QCOMPARE(w->status->text(), QStringLiteral("Select at least one process that can be closed."));
         QVERIFY(machine->processes().calls().empty());
     }

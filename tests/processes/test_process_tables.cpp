@@ -73,8 +73,10 @@ private slots:
         // 30 is renamed into Gaming and keeps its tick; 31 becomes protected and loses it.
         w->_apply_snapshot({entry(30, "toolgame.exe"), entry(31, "nvcontainer.exe"), entry(32, "third.exe")});
         QCOMPARE(row_names(table(*w, "Gaming")), QStringList{"toolgame.exe"});
+        QCOMPARE(row_names(table(*w, "Protected")), QStringList{"nvcontainer.exe"});
         QVERIFY(w->_indicator_from_row("Gaming", 0)->isChecked());
         ThemedCheckIndicator* now_protected = w->_indicator_from_row("Protected", 0);
+        QVERIFY(now_protected);
         QVERIFY(!now_protected->isChecked() && !now_protected->isEnabled());
         QCOMPARE(w->_selected, QSet<quint32>{30});
         // An emptied tick set unticks everything at the next merge.
@@ -134,7 +136,9 @@ private slots:
         QCOMPARE(w->_selected.contains(1600), ticked);
         QCOMPARE(w->status->text(), QStringLiteral("Active processes: 2  •  Selected: %1").arg(ticked ? 1 : 0));
         if (!ticked) {
+            DialogRefuser dialogs;
             w->end_selected();  // nothing left to end, so no confirmation either
+            QCOMPARE(dialogs.refused(), 0);
             QCOMPARE(w->status->text(), QStringLiteral("Select at least one process that can be closed."));
             QVERIFY(machine->processes().calls().empty());
         }
@@ -203,6 +207,8 @@ private slots:
         machine->add(33, "renamed.exe");
         auto w = shown_window();
         QVERIFY(w);
+        QCOMPARE(row_names(table(*w, "User App")), (QStringList{"gone.exe", "renamed.exe", "tool.exe"}));
+        QCOMPARE(row_names(table(*w, "Protected")), QStringList{"nvcontainer.exe"});
         const auto flips = [&](const char* key, quint32 pid, int col) {
             const int row = w->_find_row(table(*w, key), pid);
             const bool before = w->_indicator_from_row(key, row)->isChecked();

@@ -121,6 +121,8 @@ private slots:
         machine->add(31, "nvcontainer.exe");
         auto w = shown_window();
         QVERIFY(w);
+        QCOMPARE(row_names(w->table_for("User App")), QStringList{"tool.exe"});
+        QCOMPARE(row_names(w->table_for("Protected")), QStringList{"nvcontainer.exe"});
         w->_indicator_from_row("User App", 0)->setChecked(true);
         w->status->setText(QStringLiteral("Processes ended: 1"));
         w->apply_theme(theme, QStringLiteral("ita"));
@@ -129,6 +131,7 @@ private slots:
         QVERIFY(w->close_btn->styleSheet().contains("color: " + glyph));
         for (const char* key : {"User App", "Protected"}) {  // disabled ticks are recoloured too
             ThemedCheckIndicator* indicator = w->_indicator_from_row(key, 0);
+            QVERIFY(indicator);
             QVERIFY(indicator->mark()->styleSheet().contains(tick));
             QVERIFY(indicator->styleSheet().contains(c.primary_soft));
         }
