@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace zaruza;
 using namespace zaruza::platform;
 using namespace zaruza::platform::testing;
@@ -79,8 +81,18 @@ public:
     unsigned logicalCpuCount() const override { return m_inner.logicalCpuCount(); }
     Result<std::unique_ptr<ProcessHandle>> open(Pid pid) override { return m_inner.open(pid); }
     bool emptyWorkingSet(Pid pid) override { return m_inner.emptyWorkingSet(pid); }
-    Result<std::string> processName(Pid pid) const override { return m_inner.processName(pid); }
+    Result<std::string> processName(Pid pid) const override
+    {
+        auto name = m_inner.processName(pid);
+        if (afterNameRead)
+            afterNameRead(pid);
+        return name;
+    }
     bool belongsToMachine(Pid pid) const override { return m_inner.belongsToMachine(pid); }
+
+    // Runs after each live name read: a process can quit right after a caller checked that
+    // it is still the one listed, and before the caller acts on it.
+    std::function<void(Pid)> afterNameRead;
 
 private:
     ProcessTable& m_inner;
@@ -1037,6 +1049,40 @@ private slots:
         QVERIFY(fakes().processes().isAlive(300));
         QCOMPARE(page->record->value("closed_apps", Json()), Json::array());
         page->end_btn->click();
+    }
+
+    // An app that quits by itself between its check and its end was not closed by the session:
+    // it is not counted, and the session's end does not start it again.
+    void appThatQuitsByItselfIsNotCounted()
+    {
+        auto platform = fakes().buildMutable();
+        auto table = std::make_shared<ProcessListingHook>(fakes().processes(), [] {});
+        table->afterNameRead = [this](Pid pid) {
+            if (pid == 300)
+                fakes().processes().end(300);
+        };
+        platform->processes = table;
+        ScopedPlatform scope(platform);
+        BoostPage boost;
+        auto page = makePage(boost);
+        chooseGame(*page);
+        page->_apply_profile("custom");
+        for (const auto& [key, row] : page->options)
+            row->setChecked(key == u"apps");
+        page->start_btn->click();
+        QVERIFY(page->is_active());
+        const auto calls = fakes().processes().calls();
+        QVERIFY(std::find(calls.begin(), calls.end(), "terminate 300") != calls.end());  // the end came after the check
+        QVERIFY(!fakes().processes().isAlive(300));
+        QCOMPARE(page->record->value("closed_apps", Json()), Json::array());
+        QCOMPARE(read_json_file(sessionFile()).value_or(Json()).value("closed_apps", Json()), Json::array());
+        QCOMPARE(page->active_details->text(), QStringLiteral("✓ 0 app in background chiuse."));
+
+        table->afterNameRead = nullptr;
+        page->end_btn->click();
+        QVERIFY(!page->is_active());
+        for (const auto& start : fakes().launcher().starts())
+            QVERIFY(start.program != kSpotify);
     }
 
     // A restore that cannot list the processes cannot tell whether a closed app still runs: it
