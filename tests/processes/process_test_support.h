@@ -140,6 +140,23 @@ inline std::unique_ptr<ProcessManagerWindow> shown_window()
     return window;
 }
 
+// Answers the next modal dialog with `answer` once it is up; `seen` gets its label text.
+inline void answer_dialog(std::function<void(QDialog&)> answer, QString* seen = nullptr)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, seen] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (seen)
+            *seen = dialog->findChild<QLabel*>()->text();
+        answer(*dialog);
+    });
+    poll->start(10);
+}
+
 // While it lives, every modal dialog that comes up is refused and counted: a step that must
 // open none fails at once instead of waiting on a dialog nobody answers.
 class DialogRefuser {

@@ -20,23 +20,6 @@ using platform::testing::FakeProcess;
 
 namespace {
 
-// Answers the next modal dialog with `answer` once it is up; `seen` gets its label text.
-void answer_dialog(std::function<void(QDialog&)> answer, QString* seen = nullptr)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, seen] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        if (seen)
-            *seen = dialog->findChild<QLabel*>()->text();
-        answer(*dialog);
-    });
-    poll->start(10);
-}
-
 QPushButton* button(QDialog& dialog, const QString& text)
 {
     for (QPushButton* b : dialog.findChildren<QPushButton*>())

@@ -24,20 +24,6 @@ using namespace zaruza::process_test;
 
 namespace {
 
-void confirm_next_dialog()
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        dialog->accept();
-    });
-    poll->start(10);
-}
-
 // The key of the table that lists the pid, or an empty text.
 QString table_of(ProcessManagerWindow& w, pid_t pid)
 {
@@ -99,7 +85,7 @@ private slots:
 
         // Ending is refused on the host: nothing ends, the count says so.
         QVERIFY(tick(*w, tool.pid()));
-        confirm_next_dialog();
+        answer_dialog([](QDialog& dialog) { dialog.accept(); });
         w->end_selected();
         QCOMPARE(w->status->text(), QStringLiteral("Processes ended: 0"));
         QVERIFY(tool.outlives_signals_so_far());
@@ -139,7 +125,7 @@ private slots:
         TRY_VERIFY(!w->_scan_busy);
 
         QVERIFY(tick(*w, plain.pid()) && tick(*w, stubborn.pid()));
-        confirm_next_dialog();
+        answer_dialog([](QDialog& dialog) { dialog.accept(); });
         w->end_selected();
         QCOMPARE(w->status->text(), QStringLiteral("Processes ended: 2"));
         QVERIFY(!plain.running() && !stubborn.running());
