@@ -271,7 +271,8 @@ private slots:
         QCOMPARE(window->stack->currentIndex(), NAV_ORDER.indexOf(key));
         QCOMPARE(marked_rows(*window), QStringList{key});
         QCOMPARE(window->page_title->text(), TEXTS().at(language)[key]);
-        QCOMPARE(frame_captions_not_in(*window, language), QStringList{});
+        const QStringList wrong_captions = frame_captions_not_in(*window, language);
+        QVERIFY2(wrong_captions.isEmpty(), qPrintable(wrong_captions.join(QStringLiteral("; "))));
 
         // Only the two tool pages open their window, each its own, in the window's theme and language.
         QCOMPARE(bool(window->debloat_window), key == u"debloat");
@@ -330,7 +331,8 @@ private slots:
         window->controls->max_btn->click();
         QCOMPARE(window->controls->styleSheet(), controls_sheet(clicked));
         // The Italian texts stay: a theme switch changes colours only.
-        QCOMPARE(frame_captions_not_in(*window, QStringLiteral("ita")), QStringList{});
+        const QStringList wrong_captions = frame_captions_not_in(*window, QStringLiteral("ita"));
+        QVERIFY2(wrong_captions.isEmpty(), qPrintable(wrong_captions.join(QStringLiteral("; "))));
         QCOMPARE(app_test::read_settings(dir), before);
         window->close();
     }
@@ -386,7 +388,8 @@ private slots:
         QCOMPARE(button->lang, picked);
         QCOMPARE(window->layoutDirection(), picked == u"ara" ? Qt::RightToLeft : Qt::LeftToRight);
         QCOMPARE(window->settings_page->language_combo->currentData().toString(), picked);
-        QCOMPARE(frame_captions_not_in(*window, picked), QStringList{});
+        const QStringList wrong_captions = frame_captions_not_in(*window, picked);
+        QVERIFY2(wrong_captions.isEmpty(), qPrintable(wrong_captions.join(QStringLiteral("; "))));
         QCOMPARE(window->home->quick->text(), TEXTS().at(picked)["quick"]);
         window->close();
     }
@@ -411,12 +414,12 @@ private slots:
 
         if (control == u"minimise") {
             window->controls->min_btn->click();
-            TRY_VERIFY(window->isMinimized());
+            QVERIFY(window->isMinimized());
         } else if (control == u"maximise") {
             window->controls->max_btn->click();
-            TRY_VERIFY(window->isMaximized());
+            QVERIFY(window->isMaximized());
             window->controls->max_btn->click();
-            TRY_VERIFY(!window->isMaximized());
+            QVERIFY(!window->isMaximized());
         } else {
             window->controls->close_btn->click();
             QCOMPARE(closed.count(), 1);
