@@ -272,6 +272,7 @@ private slots:
 
     void health_card_data()
     {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<HealthResult>("result");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("color");
@@ -283,11 +284,13 @@ private slots:
         const QString last = QStringLiteral("Last check: ")
             + QDateTime::fromMSecsSinceEpoch(qint64(at * 1000)).toLocalTime().toString(QStringLiteral("HH:mm"));
 
-        QTest::newRow("checking") << HealthResult{} << "Checking..." << c.muted
+        QTest::newRow("checking") << "eng" << HealthResult{} << "Checking..." << c.muted
                                   << QStringList{QStringLiteral("Checking..."), schedule};
-        QTest::newRow("good, no issues, no time") << HealthResult{QStringLiteral("good"), {}, 0.0} << "Good" << c.green
-                                                  << QStringList{QStringLiteral("No problems detected."), schedule};
-        QTest::newRow("warning") << HealthResult{QStringLiteral("warning"),
+        QTest::newRow("good, no issues, no time")
+            << "eng" << HealthResult{QStringLiteral("good"), {}, 0.0} << "Good" << c.green
+            << QStringList{QStringLiteral("No problems detected."), schedule};
+        QTest::newRow("warning") << "eng"
+                                 << HealthResult{QStringLiteral("warning"),
                                                  {{QStringLiteral("warning"),
                                                    QStringLiteral("health_reason_disk_warning"),
                                                    {{QStringLiteral("free"), QStringLiteral("12.3")}}}},
@@ -297,6 +300,7 @@ private slots:
                                  << QStringList{QStringLiteral("Low system drive space: 12.3 GB free."), last,
                                                 schedule};
         QTest::newRow("critical, two issues")
+            << "eng"
             << HealthResult{QStringLiteral("critical"),
                             {{QStringLiteral("critical"),
                               QStringLiteral("health_reason_disk_critical"),
@@ -310,6 +314,7 @@ private slots:
             << QStringList{QStringLiteral("Critical system drive space: 3.0 GB free."),
                            QStringLiteral("4 unexpected shutdowns were detected in the last 7 days."), last, schedule};
         QTest::newRow("missing placeholder, unknown key, no key")
+            << "eng"
             << HealthResult{QStringLiteral("warning"),
                             {{QStringLiteral("warning"), QStringLiteral("health_reason_hardware"), {}},
                              {QStringLiteral("warning"), QStringLiteral("no_such_key"), {}},
@@ -319,16 +324,52 @@ private slots:
             << "#F5C542"
             << QStringList{QStringLiteral("{count} WHEA hardware errors were detected in the last 7 days."),
                            QStringLiteral("no_such_key"), QString(), schedule};
+
+        const QString italian_schedule = QString::fromUtf8("Controllo automatico all’avvio e ogni 30 minuti.");
+        const QString italian_last = QStringLiteral("Ultimo controllo: ")
+            + QDateTime::fromMSecsSinceEpoch(qint64(at * 1000)).toLocalTime().toString(QStringLiteral("HH:mm"));
+        QTest::newRow("checking, Italian") << "ita" << HealthResult{} << "Controllo in corso..." << c.muted
+                                           << QStringList{QStringLiteral("Controllo in corso..."), italian_schedule};
+        QTest::newRow("good, Italian") << "ita" << HealthResult{QStringLiteral("good"), {}, at} << "Buono" << c.green
+                                       << QStringList{QStringLiteral("Nessun problema rilevato."), italian_last,
+                                                      italian_schedule};
+        QTest::newRow("critical and warning, Italian")
+            << "ita"
+            << HealthResult{QStringLiteral("critical"),
+                            {{QStringLiteral("critical"),
+                              QStringLiteral("health_reason_disk_critical"),
+                              {{QStringLiteral("free"), QStringLiteral("3.0")}}},
+                             {QStringLiteral("warning"),
+                              QStringLiteral("health_reason_shutdowns"),
+                              {{QStringLiteral("count"), QStringLiteral("4")}}}},
+                            at}
+            << "Critico"
+            << "#F0525F"
+            << QStringList{QStringLiteral("Spazio critico sul disco di sistema: 3.0 GB liberi."),
+                           QStringLiteral("Rilevati 4 arresti imprevisti negli ultimi 7 giorni."), italian_last,
+                           italian_schedule};
+        QTest::newRow("warning, Italian")
+            << "ita"
+            << HealthResult{QStringLiteral("warning"),
+                            {{QStringLiteral("warning"),
+                              QStringLiteral("health_reason_disk_warning"),
+                              {{QStringLiteral("free"), QStringLiteral("12.3")}}}},
+                            at}
+            << "Attenzione"
+            << "#F5C542"
+            << QStringList{QStringLiteral("Spazio ridotto sul disco di sistema: 12.3 GB liberi."), italian_last,
+                           italian_schedule};
     }
 
     void health_card()
     {
+        QFETCH(QString, language);
         QFETCH(HealthResult, result);
         QFETCH(QString, text);
         QFETCH(QString, color);
         QFETCH(QStringList, lines);
 
-        auto window = make_window("{\"theme\": \"dark\", \"language\": \"eng\"}");
+        auto window = make_window(QStringLiteral("{\"theme\": \"dark\", \"language\": \"%1\"}").arg(language).toUtf8());
         if (result.is_finished_check())
             window->_update_system_health(result);
         QCOMPARE(window->health->good->text(), text);

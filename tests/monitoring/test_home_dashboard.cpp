@@ -8,18 +8,23 @@
 #include "core/foundation.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/texts.h"
 #include "core/ui_scale.h"
+#include "debloat/debloat_window.h"
 #include "gaming/gaming_mode_page.h"
 #include "monitoring/system_health_monitor.h"
 #include "monitoring/system_overview_monitor.h"
 #include "platform/testing/fake_platform_builder.h"
+#include "processes/process_manager_window.h"
 #include "widgets/circular_metric.h"
+#include "widgets/feature_card.h"
 
 #include "../tools/patience.h"
 #include "monitor_machine.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -55,23 +60,20 @@ class TestHomeDashboard : public QObject {
     {
         window->_update_system_overview(MetricsSample{cpu, ram, gpu, storage});
     }
-
-private slots:
-    void initTestCase()
+    // Builds the window anew from a settings file in another language, as a start in it would.
+    void start_in(const QString& language)
     {
-        QVERIFY(dir.isValid());
-        QVERIFY(QFile::link(QCoreApplication::applicationDirPath() + "/assets", dir.filePath("assets")));
-        set_base_for_testing(dir.path());
-        init_foundation();
-        QFile file(dir.filePath("zaruza_settings.json"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"language": "eng", "remember_last_page": false})");
+        window.reset();
+        QVERIFY(write_settings(QStringLiteral(R"({"language": "%1", "remember_last_page": false})").arg(language)));
+        start_window();
     }
-
-    void init()
+    bool write_settings(const QString& json)
     {
-        machine = Machine{};
-        scope = std::make_unique<ScopedPlatform>(machine.platform());
+        QFile file(dir.filePath("zaruza_settings.json"));
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(json.toUtf8()) > 0;
+    }
+    void start_window()
+    {
         const Settings settings = load_settings();
         set_ui_scale_mode(settings.text("ui_scale"));
         configure_application(settings);
@@ -80,22 +82,68 @@ private slots:
         window->system_overview_monitor->stop();
         window->system_health_monitor->stop();
     }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(QFile::link(QCoreApplication::applicationDirPath() + "/assets", dir.filePath("assets")));
+        set_base_for_testing(dir.path());
+        init_foundation();
+    }
+
+    void init()
+    {
+        machine = Machine{};
+        scope = std::make_unique<ScopedPlatform>(machine.platform());
+        QVERIFY(write_settings(R"({"language": "eng", "remember_last_page": false})"));
+        start_window();
+    }
     void cleanup()
     {
         window.reset();
         scope.reset();
     }
 
+    void gauges_follow_samples_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("storage");  // the Storage gauge's caption
+        QTest::newRow("English") << "eng"
+                                 << "Storage";
+        QTest::newRow("Italian") << "ita"
+                                 << "Disco";
+        QTest::newRow("Arabic") << "ara" << TEXTS().at("ara")["storage"];
+    }
     void gauges_follow_samples()
     {
+        QFETCH(QString, language);
+        QFETCH(QString, storage);
+        if (language != u"eng")
+            start_in(language);
+        QStringList captions;
+        for (const CircularMetric* gauge : window->home->metrics)
+            captions << gauge->display_label;
+        QCOMPARE(captions, (QStringList{"CPU", "RAM", "GPU", storage}));
+
         QCOMPARE(gauges(), (QList<int>{0, 0, 0, 0}));
+        // Each gauge shows its own reading (these samples leave the kept loads before the next).
+        machine.clock().setMonotonic(100.0);
+        sample(21, 43, 65, 87);
+        QCOMPARE(gauges(), (QList<int>{21, 43, 65, 87}));
+        QCOMPARE(window->gaming_page->_last_metrics, (MetricsSample{21, 43, 65, 87}));
+        window->set_lang(language == u"eng" ? QStringLiteral("ita") : QStringLiteral("eng"));
+        window->set_lang(language);
+        sample(12, 34, 56, 78);
+        QCOMPARE(gauges(), (QList<int>{12, 34, 56, 78}));
+
         machine.clock().setMonotonic(500.0);
         sample(20, 50, std::nullopt, 71);
-        QCOMPARE(gauges(), (QList<int>{20, 50, 0, 71}));
+        QCOMPARE(gauges(), (QList<int>{20, 50, 56, 71}));
         QCOMPARE(window->load_samples(), (std::vector<LoadSample>{{500.0, 20.0, 50.0}}));
 
         sample(std::nullopt, std::nullopt, std::nullopt, std::nullopt);  // a failed sample
-        QCOMPARE(gauges(), (QList<int>{20, 50, 0, 71}));
+        QCOMPARE(gauges(), (QList<int>{20, 50, 56, 71}));
         QCOMPARE(window->load_samples().size(), std::size_t(1));
         QVERIFY(window->gaming_page->_last_metrics.empty());
 
@@ -120,25 +168,48 @@ private slots:
 
     void quick_scan_summary_data()
     {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<double>("cpu");
         QTest::addColumn<double>("ram");
         QTest::addColumn<QString>("systemDrive");
         QTest::addColumn<bool>("diskReadable");
         QTest::addColumn<QString>("status");
-        QTest::newRow("ties to even") << 12.5 << 13.5 << "" << true
-                                      << QString::fromUtf8("Quick Scan completed • CPU 12% • RAM 14% • Disk 62%");
-        QTest::newRow("another system drive")
-            << 7.0 << 50.2 << "D:" << true << QString::fromUtf8("Quick Scan completed • CPU 7% • RAM 50% • Disk 30%");
+        QTest::addColumn<QString>("idle");  // the button's text, before and after
+        QTest::addColumn<QString>("running");  // and while the scan runs
+        const QString english_idle = QStringLiteral("Quick Scan");
+        const QString english_running = QString::fromUtf8("Scanning…");
+        const QString italian_idle = QStringLiteral("Scansione rapida");
+        const QString italian_running = QString::fromUtf8("Scansione in corso…");
+        QTest::newRow("ties to even") << "eng" << 12.5 << 13.5 << "" << true
+                                      << QString::fromUtf8("Quick Scan completed • CPU 12% • RAM 14% • Disk 62%")
+                                      << english_idle << english_running;
+        QTest::newRow("another system drive") << "eng" << 7.0 << 50.2 << "D:" << true
+                                              << QString::fromUtf8("Quick Scan completed • CPU 7% • RAM 50% • Disk 30%")
+                                              << english_idle << english_running;
         QTest::newRow("unreadable drive")
-            << 7.0 << 50.2 << "" << false << QString::fromUtf8("Quick Scan completed • CPU 7% • RAM 50%");
+            << "eng" << 7.0 << 50.2 << "" << false << QString::fromUtf8("Quick Scan completed • CPU 7% • RAM 50%")
+            << english_idle << english_running;
+        QTest::newRow("ties to even, Italian")
+            << "ita" << 12.5 << 13.5 << "" << true
+            << QString::fromUtf8("Scansione rapida completata • CPU 12% • RAM 14% • Disco 62%") << italian_idle
+            << italian_running;
+        QTest::newRow("unreadable drive, Italian")
+            << "ita" << 7.0 << 50.2 << "" << false
+            << QString::fromUtf8("Scansione rapida completata • CPU 7% • RAM 50%") << italian_idle << italian_running;
     }
     void quick_scan_summary()
     {
+        QFETCH(QString, language);
         QFETCH(double, cpu);
         QFETCH(double, ram);
         QFETCH(QString, systemDrive);
         QFETCH(bool, diskReadable);
         QFETCH(QString, status);
+        QFETCH(QString, idle);
+        QFETCH(QString, running);
+        if (language != u"eng")
+            start_in(language);
+        QCOMPARE(window->home->quick->text(), idle);
         machine.stats().setCpuLoad(cpu);
         machine.stats().setMemoryLoad(ram);
         for (const auto& [drive, usage] :
@@ -151,16 +222,57 @@ private slots:
         if (!systemDrive.isEmpty())
             machine.env().set("SystemDrive", systemDrive.toStdString());
 
-        window->run_quick_scan();
+        window->home->quick->click();
         QVERIFY(!window->home->quick->isEnabled());
-        QCOMPARE(window->home->quick->text(), QString::fromUtf8("Scanning…"));
+        QCOMPARE(window->home->quick->text(), running);
         QCOMPARE(window->stack->currentWidget(), window->cleaner_page);
         emit window->cleaner_page->scan_completed(CleanerResult{});
         QVERIFY(window->home->quick->isEnabled());
-        QCOMPARE(window->home->quick->text(), QString("Quick Scan"));
+        QCOMPARE(window->home->quick->text(), idle);
         QCOMPARE(window->cleaner_page->status->text(), status);
         QCOMPARE(machine.stats().diskQueries().back(),
                  (systemDrive.isEmpty() ? QString("C:") : systemDrive).toStdString() + "\\");
+    }
+
+    void feature_cards_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("card");  // its place in the grid, row by row
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("page");  // the page it leads to
+        QTest::addColumn<bool>("scans");  // whether it starts a quick scan
+        QTest::newRow("cleaner, Italian") << "ita" << 0 << "cleaner"
+                                          << "cleaner" << true;
+        QTest::newRow("boost") << "eng" << 1 << "boost"
+                               << "boost" << false;
+        QTest::newRow("debloat, Italian") << "ita" << 2 << "debloat"
+                                          << "debloat" << false;
+        QTest::newRow("gaming") << "eng" << 3 << "gaming"
+                                << "gaming" << false;
+    }
+    void feature_cards()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, card);
+        QFETCH(QString, key);
+        QFETCH(QString, page);
+        QFETCH(bool, scans);
+        if (language != u"eng")
+            start_in(language);
+        QCOMPARE(window->home->cards.size(), 4);
+        FeatureCard* feature = window->home->cards[card];
+        QCOMPARE(feature->key, key);
+        QCOMPARE(window->home->cards_grid->itemAtPosition(card / 2, card % 2)->widget(), feature);
+
+        QTest::mouseClick(feature, Qt::LeftButton);
+        QCOMPARE(window->current_page_key, page);
+        const QStringList stack_order{"home", "cleaner", "boost", "debloat", "process", "gaming", "settings", "about"};
+        QCOMPARE(window->stack->currentIndex(), stack_order.indexOf(page));
+        QCOMPARE(window->page_title->text(), TEXTS().at(language)[page]);
+        QCOMPARE(window->home->quick_scan_running(), scans);
+        QCOMPARE(window->home->quick->isEnabled(), !scans);
+        QCOMPARE(bool(window->debloat_window), page == u"debloat");
+        QVERIFY(!window->process_window);
     }
 
     void window_primes_its_cpu_reading()
