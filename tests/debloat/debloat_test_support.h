@@ -61,6 +61,23 @@ inline void answer_confirmation(QWidget* window, std::function<void(QDialog*)> a
     poll->start();
 }
 
+// Once any modal dialog shows, whoever its parent, `answer` runs on it; the poll lives as long
+// as `context`. A confirmation opened under the wrong parent is answered all the same, so a
+// test can tell so at once rather than wait for a dialog nobody closes.
+inline void answer_modal(QObject* context, std::function<void(QDialog*)> answer)
+{
+    auto* poll = new QTimer(context);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, answer] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            answer(dialog);
+        }
+    });
+    poll->start();
+}
+
 // The dialog's button with the given caption.
 inline QPushButton* dialog_button(QDialog* dialog, const QString& caption)
 {

@@ -54,6 +54,39 @@ private slots:
                                 "font:600 9pt 'Segoe UI';} QPushButton:hover{background:#C9DBEB;}"));
     }
 
+    // The texts come from the table handed over, whichever table came before it.
+    void texts_follow_the_table_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("texts");  // title, subtitle, panel title, panel text, button
+
+        QTest::newRow("Italian after English")
+            << "eng"
+            << "ita"
+            << QStringList{"Debloat", "Rimuovi il bloatware di Windows senza modificare le impostazioni di sistema.",
+                           "Bloatware di Windows", "Scegli le app Windows da rimuovere nella finestra Debloat.",
+                           "APRI DEBLOAT"};
+        QTest::newRow("English after Italian")
+            << "ita"
+            << "eng"
+            << QStringList{"Debloat", "Remove Windows bloatware without changing system settings.", "Windows Bloatware",
+                           "Choose the Windows apps to remove in the Debloat window.", "OPEN DEBLOAT"};
+    }
+
+    void texts_follow_the_table()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, lang);
+        QFETCH(QStringList, texts);
+        DebloatPage page([] {});
+        page.apply(THEMES().dark, TEXTS().at(before));
+        page.apply(THEMES().dark, TEXTS().at(lang));
+        QCOMPARE((QStringList{page.title->text(), page.subtitle->text(), page.panel_title->text(),
+                              page.panel_text->text(), page.open_btn->text()}),
+                 texts);
+    }
+
     void theme_by_contents_data()
     {
         QTest::addColumn<int>("table");  // 0: a copy of signature, 1: that copy with one colour changed, 2: dark

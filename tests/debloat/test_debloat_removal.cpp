@@ -8,6 +8,7 @@
 #include "debloat_test_support.h"
 
 #include "core/texts.h"
+#include "core/themes.h"
 #include "debloat/debloat_check_row.h"
 #include "debloat/debloat_window.h"
 #include "platform/platform.h"
@@ -15,7 +16,9 @@
 #include "platform/testing/fake_platform_builder.h"
 #include "platform/testing/thread_names.h"
 
+#include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -158,6 +161,110 @@ private slots:
         // The next re-theming puts the count back.
         w.apply_theme("dark", "eng");
         QCOMPARE(w.count->text(), QStringLiteral("0 apps selected for removal"));
+    }
+
+    // Each way of choosing hands PowerShell exactly its own apps, in catalogue order; the
+    // confirmation counts them, speaks the window's current language and wears its theme, and
+    // the outcome is written in that language.
+    void each_choice_reaches_powershell_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("lang");  // put on the window after it opened in light English
+        QTest::addColumn<QStringList>("steps");  // a preset key, or +key / -key for a click on a row
+        QTest::addColumn<QStringList>("removed");  // the keys whose patterns PowerShell gets
+
+        const QStringList minimal{"bingnews", "bingweather", "clipchamp", "feedback", "getstarted", "solitaire"};
+        const QStringList recommended = minimal
+            + QStringList{"alarms",    "appconnector",  "commsphone",  "connectivity",  "copilot",   "devhome",
+                          "gethelp",   "maps",          "messaging",   "mixedreality",  "officehub", "oneconnect",
+                          "outlook",   "people",        "phone",       "powerautomate", "print3d",   "quickassist",
+                          "skype",     "soundrecorder", "stickynotes", "sway",          "teams",     "todolist",
+                          "zunemusic", "zunevideo"};
+        const QStringList extreme =
+            recommended + QStringList{"3dbuilder",  "bingfinance",    "bingfood",   "binghealth", "bingsearch",
+                                      "bingsports", "bingtranslator", "bingtravel", "onenote"};
+
+        QTest::newRow("minimal") << "light"
+                                 << "eng" << QStringList{"minimal"} << minimal;
+        QTest::newRow("recommended") << "light"
+                                     << "eng" << QStringList{"recommended"} << recommended;
+        QTest::newRow("extreme") << "signature"
+                                 << "eng" << QStringList{"extreme"} << extreme;
+        QTest::newRow("a tick beyond minimal")
+            << "light"
+            << "eng" << QStringList{"minimal", "+paint"} << minimal + QStringList{"paint"};
+        QStringList without_solitaire = minimal;
+        without_solitaire.removeOne("solitaire");
+        QTest::newRow("an untick inside minimal") << "light"
+                                                  << "eng" << QStringList{"minimal", "-solitaire"} << without_solitaire;
+        QStringList italian = extreme;
+        italian.removeOne("onenote");
+        italian << "todos";
+        QTest::newRow("in Italian, dark") << "dark"
+                                          << "ita" << QStringList{"extreme", "-onenote", "+todos"} << italian;
+    }
+
+    void each_choice_reaches_powershell()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, lang);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, removed);
+        testing::FakePlatformBuilder fakes;
+        fakes.commands().on({"powershell"}, CommandRun{0, "", ""});
+        ScopedPlatform scope(fakes.build());
+        DebloatWindow& w = open_window();
+        w.apply_theme(theme, lang);
+        for (const QString& step : steps) {
+            if (step.startsWith('+') || step.startsWith('-'))
+                QTest::mouseClick(row(w, step.mid(1))->label, Qt::LeftButton);
+            else
+                QTest::mouseClick(preset(w, step), Qt::LeftButton);
+        }
+
+        // Seen while the confirmation is open, then it is accepted whatever it showed.
+        QWidget* parent = nullptr;
+        QString title, question;
+        QStringList captions;
+        QColor button;
+        debloat_test::answer_modal(&w, [&](QDialog* d) {
+            parent = d->parentWidget();
+            title = d->windowTitle();
+            question = d->findChild<QLabel*>()->text();
+            const auto buttons = d->findChildren<QPushButton*>();
+            for (QPushButton* b : buttons)
+                captions << b->text();
+            // Away from the caption, just inside the border.
+            if (!buttons.isEmpty())
+                button = buttons.last()->grab().toImage().pixelColor(buttons.last()->width() / 2, 3);
+            d->accept();
+        });
+        QTest::mouseClick(w.strip, Qt::LeftButton);
+        const TextTable& t = TEXTS().at(lang);
+        QVERIFY2(parent == &w, "the confirmation is not a dialog of the debloat window");
+        QCOMPARE(title, t["confirm_debloat"]);
+        QCOMPARE(question, fill(t["remove_apps"], {{"count", QString::number(removed.size())}}));
+        QCOMPARE(captions, (QStringList{t["cancel"], t["continue"]}));
+        QCOMPARE(button.name(QColor::HexRgb).toUpper(), THEMES().at(theme).card.toUpper());
+
+        TRY_VERIFY(!w.removal_running());
+        QCOMPARE(w.count->text(), t["debloat_completed"]);
+        const auto calls = fakes.commands().calls();
+        QCOMPARE(calls.size(), std::size_t(1));
+        QCOMPARE(calls[0].args.size(), std::size_t(5));
+        QStringList expected;
+        for (const DebloatApp& app : DebloatWindow::APPS)
+            if (removed.contains(app.key))
+                for (const QString& pattern : app.patterns)
+                    expected << u'"' + pattern + u'"';
+        const QString script = QString::fromStdString(calls[0].args[4]);
+        const QString first = script.section(u'\n', 1, 1);
+        const QString head = QStringLiteral("$targets = @(");
+        QVERIFY2(first.startsWith(head) && first.endsWith(u')'), qPrintable(first));
+        QCOMPARE(first.mid(head.size(), first.size() - head.size() - 1).split(QStringLiteral(", ")), expected);
+        QVERIFY(w._selected_keys.isEmpty());
+        for (const auto& [name, r] : w.checks)
+            QVERIFY2(!r->isChecked(), qPrintable(name));
     }
 
     void the_run_is_unbounded_and_hidden()
