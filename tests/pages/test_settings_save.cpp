@@ -101,25 +101,41 @@ private slots:
     {
         QTest::addColumn<bool>("blocked_write");
         QTest::addColumn<bool>("folder_in_place");  // the write goes out, the replace fails
+        QTest::addColumn<QString>("lang");  // the window's language
+        QTest::addColumn<QString>("chosen_lang");  // the language picked on the page, not yet saved
         QTest::addColumn<QString>("message");
         // The system's own words for the error, in the user's language.
         const QString unable = QStringLiteral("Unable to save settings: ");
-        QTest::newRow("write fails") << true << false << unable + QString::fromLocal8Bit(std::strerror(EFBIG));
-        QTest::newRow("replace fails") << true << true << unable + QString::fromLocal8Bit(std::strerror(EISDIR));
+        const QString eng = QStringLiteral("eng");
+        QTest::newRow("write fails") << true << false << eng << eng
+                                     << unable + QString::fromLocal8Bit(std::strerror(EFBIG));
+        QTest::newRow("replace fails") << true << true << eng << eng
+                                       << unable + QString::fromLocal8Bit(std::strerror(EISDIR));
         QTest::newRow("scale during a session")
-            << false << false << QStringLiteral("End Gaming Mode before changing the scale.");
+            << false << false << eng << eng << QStringLiteral("End Gaming Mode before changing the scale.");
+        // Nothing is applied, so the refusal speaks the language still in use.
+        const TextTable& ita = TEXTS().at(QStringLiteral("ita"));
+        QTest::newRow("write fails, Italian, English picked")
+            << true << false << "ita" << eng
+            << fill(ita["settings_save_error"],
+                    {{QStringLiteral("error"), QString::fromLocal8Bit(std::strerror(EFBIG))}});
+        QTest::newRow("scale during a session, Italian, English picked")
+            << false << false << "ita" << eng << ita["gaming_scale_error"];
     }
 
     void refused_saves_keep_file_and_choices()
     {
         QFETCH(bool, blocked_write);
         QFETCH(bool, folder_in_place);
+        QFETCH(QString, lang);
+        QFETCH(QString, chosen_lang);
         QFETCH(QString, message);
-        auto window = app_test::make_window(dir, R"({"language": "eng"})");
+        auto window = app_test::make_window(dir, "{\"language\": \"" + lang.toUtf8() + "\"}");
         QVERIFY(window);
         const QByteArray before = read_settings();
         SettingsPage* page = window->settings_page;
         const Settings preferences = page->preferences;
+        SettingsPage::_set_combo(page->language_combo, chosen_lang);
         std::optional<FileWritesRefused> refused;
         if (blocked_write) {
             page->theme_buttons.value(QStringLiteral("signature"))->click();
@@ -148,6 +164,8 @@ private slots:
         QCOMPARE(page->values().text("theme"), blocked_write ? QStringLiteral("signature") : QStringLiteral("light"));
         QCOMPARE(page->scale_combo->currentData().toString(),
                  blocked_write ? QStringLiteral("standard") : QStringLiteral("large"));
+        QCOMPARE(page->language_combo->currentData().toString(), chosen_lang);
+        QCOMPARE(window->lang, lang);
         QCOMPARE(current_main_window(), nullptr);
         window->close();
     }
