@@ -16,6 +16,7 @@
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 using namespace zaruza;
 
@@ -110,6 +112,59 @@ private slots:
                 QCOMPARE(label->textFormat(), Qt::PlainText);
         }
         QCOMPARE(page.creator_value->alignment(), Qt::AlignTrailing | Qt::AlignVCenter);
+    }
+
+    void texts_from_their_keys_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("key");
+        const std::pair<const char*, const char*> texts[] = {
+            {"title", "info_title"},
+            {"tagline", "info_tagline"},
+            {"creator_label", "info_creator_label"},
+            {"creator_value", "info_creator"},
+            {"version_label", "info_version_label"},
+            {"platform_label", "info_platform_label"},
+            {"platform_value", "info_platform"},
+            {"about_title", "info_about_title"},
+            {"about_body", "info_about_body"},
+            {"principles_title", "info_principles_title"},
+            {"principles_body", "info_principles_body"},
+            {"contact_btn", "contact_us"},
+            {"copyright", "info_copyright"},
+        };
+        for (const auto& [member, key] : texts)
+            QTest::newRow(member) << QString::fromLatin1(member) << QString::fromLatin1(key);
+    }
+
+    // Each text stands where its key says, in Italian and then in English.
+    void texts_from_their_keys()
+    {
+        QFETCH(QString, member);
+        QFETCH(QString, key);
+        InfoPage page;
+        const QHash<QString, QLabel*> labels{
+            {QStringLiteral("tagline"), page.tagline},
+            {QStringLiteral("creator_label"), page.creator_label},
+            {QStringLiteral("creator_value"), page.creator_value},
+            {QStringLiteral("version_label"), page.version_label},
+            {QStringLiteral("platform_label"), page.platform_label},
+            {QStringLiteral("platform_value"), page.platform_value},
+            {QStringLiteral("about_title"), page.about_title},
+            {QStringLiteral("about_body"), page.about_body},
+            {QStringLiteral("principles_title"), page.principles_title},
+            {QStringLiteral("principles_body"), page.principles_body},
+            {QStringLiteral("copyright"), page.copyright},
+        };
+        for (const char* code : {"ita", "eng"}) {
+            const TextTable& t = TEXTS().at(QString::fromLatin1(code));
+            page.apply(THEMES().light, t);
+            const QString shown = member == u"title" ? page.title->text()
+                : member == u"contact_btn"           ? page.contact_btn->text()
+                                                     : labels.value(member)->text();
+            QVERIFY2(!t[key].isEmpty(), code);
+            QCOMPARE(shown, t[key]);
+        }
     }
 
     void scales_data()

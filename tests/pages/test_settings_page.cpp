@@ -14,6 +14,7 @@
 #include "widgets/widget_fonts.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +22,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <tuple>
 
 using namespace zaruza;
 
@@ -332,6 +335,95 @@ private slots:
             QCOMPARE(page.theme_buttons.value(QStringLiteral("dark"))->text(), t["dark"]);
             QCOMPARE(checked_theme(page), QStringLiteral("signature"));
         }
+    }
+
+    void captions_name_their_items_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("item");  // the item data or the theme name
+        QTest::addColumn<QString>("key");  // the text key of its caption; empty for a fixed caption
+        QTest::addColumn<QString>("fixed");
+        const std::tuple<const char*, const char*, const char*, const char*> items[] = {
+            {"scale", "compact", "compact_scale", ""},
+            {"scale", "standard", "standard_scale", ""},
+            {"scale", "large", "large_scale", ""},
+            {"profile", "minimal", "", "Minimal"},
+            {"profile", "recommended", "recommended", ""},
+            {"profile", "extreme", "", "Extreme"},
+            {"profile", "custom", "custom", ""},
+            {"theme", "light", "light", ""},
+            {"theme", "dark", "dark", ""},
+            {"theme", "signature", "", "Signature"},
+            {"language", "ita", "", "Italiano"},
+            {"language", "deu", "", "Deutsch"},
+        };
+        for (const char* language : {"ita", "eng"}) {
+            for (const auto& [control, item, key, fixed] : items)
+                QTest::addRow("%s %s, %s", control, item, language)
+                    << QString::fromLatin1(language) << QString::fromLatin1(control) << QString::fromLatin1(item)
+                    << QString::fromLatin1(key) << QString::fromLatin1(fixed);
+        }
+    }
+
+    // Each item and theme button shows the caption of its own value: a caption on the wrong
+    // item has the user pick one value while reading another.
+    void captions_name_their_items()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, control);
+        QFETCH(QString, item);
+        QFETCH(QString, key);
+        QFETCH(QString, fixed);
+        SettingsPage page(record(kFar));
+        const TextTable& t = TEXTS().at(language);
+        page.apply(THEMES().light, t);
+        QString caption;
+        if (control == u"theme") {
+            caption = page.theme_buttons.value(item)->text();
+        } else {
+            const QComboBox* combo = control == u"scale" ? page.scale_combo
+                : control == u"profile"                  ? page.profile_combo
+                                                         : page.language_combo;
+            const int index = combo->findData(item);
+            QVERIFY2(index >= 0, qPrintable(item));
+            caption = combo->itemText(index);
+        }
+        QCOMPARE(caption, key.isEmpty() ? fixed : t[key]);
+    }
+
+    void status_lines_in_the_page_language_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("reset, Italian") << "ita"
+                                        << "reset"
+                                        << "defaults_loaded";
+        QTest::newRow("save, Italian") << "ita"
+                                       << "save"
+                                       << "saving";
+        QTest::newRow("reset, German") << "deu"
+                                       << "reset"
+                                       << "defaults_loaded";
+        QTest::newRow("save, Russian") << "rus"
+                                       << "save"
+                                       << "saving";
+    }
+
+    // Reset and Save speak the language the page was last given, not the one it was built with.
+    void status_lines_in_the_page_language()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, button);
+        QFETCH(QString, key);
+        SettingsPage page(record(R"({"language": "eng"})"));
+        const TextTable& t = TEXTS().at(language);
+        page.apply(THEMES().dark, t);
+        (button == u"reset" ? page.reset_btn : page.save_btn)->click();
+        QCOMPARE(page.status->text(), t[key]);
+        QCOMPARE(page.status_kind, QStringLiteral("info"));
+        QCOMPARE(page.status->styleSheet(), label_sheet(THEMES().dark.primary));
     }
 
     void dark_sheets()

@@ -11,6 +11,7 @@
 #include "core/texts.h"
 #include "core/ui_scale.h"
 #include "gaming/gaming_mode_page.h"
+#include "pages/contact_dialog.h"
 #include "pages/info_page.h"
 #include "pages/settings_page.h"
 #include "platform/testing/fake_platform_builder.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <cerrno>
@@ -99,25 +101,41 @@ private slots:
     {
         QTest::addColumn<bool>("blocked_write");
         QTest::addColumn<bool>("folder_in_place");  // the write goes out, the replace fails
+        QTest::addColumn<QString>("lang");  // the window's language
+        QTest::addColumn<QString>("chosen_lang");  // the language picked on the page, not yet saved
         QTest::addColumn<QString>("message");
         // The system's own words for the error, in the user's language.
         const QString unable = QStringLiteral("Unable to save settings: ");
-        QTest::newRow("write fails") << true << false << unable + QString::fromLocal8Bit(std::strerror(EFBIG));
-        QTest::newRow("replace fails") << true << true << unable + QString::fromLocal8Bit(std::strerror(EISDIR));
+        const QString eng = QStringLiteral("eng");
+        QTest::newRow("write fails") << true << false << eng << eng
+                                     << unable + QString::fromLocal8Bit(std::strerror(EFBIG));
+        QTest::newRow("replace fails") << true << true << eng << eng
+                                       << unable + QString::fromLocal8Bit(std::strerror(EISDIR));
         QTest::newRow("scale during a session")
-            << false << false << QStringLiteral("End Gaming Mode before changing the scale.");
+            << false << false << eng << eng << QStringLiteral("End Gaming Mode before changing the scale.");
+        // Nothing is applied, so the refusal speaks the language still in use.
+        const TextTable& ita = TEXTS().at(QStringLiteral("ita"));
+        QTest::newRow("write fails, Italian, English picked")
+            << true << false << "ita" << eng
+            << fill(ita["settings_save_error"],
+                    {{QStringLiteral("error"), QString::fromLocal8Bit(std::strerror(EFBIG))}});
+        QTest::newRow("scale during a session, Italian, English picked")
+            << false << false << "ita" << eng << ita["gaming_scale_error"];
     }
 
     void refused_saves_keep_file_and_choices()
     {
         QFETCH(bool, blocked_write);
         QFETCH(bool, folder_in_place);
+        QFETCH(QString, lang);
+        QFETCH(QString, chosen_lang);
         QFETCH(QString, message);
-        auto window = app_test::make_window(dir, R"({"language": "eng"})");
+        auto window = app_test::make_window(dir, "{\"language\": \"" + lang.toUtf8() + "\"}");
         QVERIFY(window);
         const QByteArray before = read_settings();
         SettingsPage* page = window->settings_page;
         const Settings preferences = page->preferences;
+        SettingsPage::_set_combo(page->language_combo, chosen_lang);
         std::optional<FileWritesRefused> refused;
         if (blocked_write) {
             page->theme_buttons.value(QStringLiteral("signature"))->click();
@@ -146,6 +164,8 @@ private slots:
         QCOMPARE(page->values().text("theme"), blocked_write ? QStringLiteral("signature") : QStringLiteral("light"));
         QCOMPARE(page->scale_combo->currentData().toString(),
                  blocked_write ? QStringLiteral("standard") : QStringLiteral("large"));
+        QCOMPARE(page->language_combo->currentData().toString(), chosen_lang);
+        QCOMPARE(window->lang, lang);
         QCOMPARE(current_main_window(), nullptr);
         window->close();
     }
@@ -169,6 +189,104 @@ private slots:
         replacement->close();
         delete replacement;
         set_current_main_window(nullptr);
+    }
+
+    void library_button_opens_the_gaming_page_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("Italian") << "ita";
+        QTest::newRow("English") << "eng";
+    }
+
+    void library_button_opens_the_gaming_page()
+    {
+        QFETCH(QString, lang);
+        auto window = app_test::make_window(dir, "{\"language\": \"" + lang.toUtf8() + "\"}");
+        QVERIFY(window);
+        window->select_nav(QStringLiteral("settings"));
+        window->settings_page->library_btn->click();
+        QCOMPARE(window->current_page_key, QStringLiteral("gaming"));
+        QCOMPARE(window->stack->currentWidget(), window->gaming_page);
+        QCOMPARE(window->page_title->text(), TEXTS().at(lang)["gaming"]);
+        window->close();
+    }
+
+    void contact_button_opens_the_dialog_data()
+    {
+        QTest::addColumn<QByteArray>("saved");  // the settings file at start
+        QTest::addColumn<QString>("theme");  // the theme and language in use when the button is pressed
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("as saved, Italian") << QByteArray(R"({"language": "ita", "theme": "dark"})") << "dark"
+                                           << "ita";
+        QTest::newRow("switched to signature and English")
+            << QByteArray(R"({"language": "ita", "theme": "light"})") << "signature"
+            << "eng";
+        QTest::newRow("switched to light and Italian")
+            << QByteArray(R"({"language": "deu", "theme": "dark"})") << "light"
+            << "ita";
+    }
+
+    // The Info page's button opens the dialog over the window in the theme and language the
+    // window shows at that moment, which the header may have switched since the last Save.
+    void contact_button_opens_the_dialog()
+    {
+        QFETCH(QByteArray, saved);
+        QFETCH(QString, theme);
+        QFETCH(QString, lang);
+        auto window = app_test::make_window(dir, saved);
+        QVERIFY(window);
+        window->set_theme(theme);
+        window->set_lang(lang);
+        window->select_nav(QStringLiteral("about"));
+        const TextTable& t = TEXTS().at(lang);
+        QCOMPARE(window->info_page->contact_btn->text(), t["contact_us"]);
+
+        struct Seen {
+            int dialogs = 0;
+            QObject* parent = nullptr;
+            bool modal = false;
+            const ThemeColors* colors = nullptr;
+            const TextTable* texts = nullptr;
+            QString title;
+            QString copy;
+        } seen;
+        // Looks for the dialog while it runs, notes what it shows and closes it.
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, &watch, [&] {
+            for (ContactDialog* dialog : window->findChildren<ContactDialog*>()) {
+                if (!dialog->isVisible())
+                    continue;
+                ++seen.dialogs;
+                seen.parent = dialog->parent();
+                seen.modal = dialog->isModal();
+                seen.colors = dialog->colors;
+                seen.texts = dialog->texts;
+                seen.title = dialog->title->text();
+                seen.copy = dialog->copy_btn->text();
+                dialog->reject();
+            }
+        });
+        watch.start();
+        const size_t opened = fakes.shell().openedUris().size();
+        window->info_page->contact_btn->click();
+        watch.stop();
+
+        QVERIFY2(seen.dialogs == 1,
+                 qPrintable(QStringLiteral("the contact button opened %1 contact dialogs").arg(seen.dialogs)));
+        QCOMPARE(fakes.shell().openedUris().size(), opened);
+        QCOMPARE(seen.parent, window.get());
+        QVERIFY(seen.modal);
+        QVERIFY2(seen.colors == &THEMES().at(theme),
+                 qPrintable(QStringLiteral("the dialog has the %1 colours, the window %2")
+                                .arg(seen.colors ? THEMES().name_of(*seen.colors) : QStringLiteral("no"), theme)));
+        QVERIFY2(seen.texts == &t,
+                 qPrintable(QStringLiteral("the dialog speaks %1, the window %2")
+                                .arg(seen.texts ? TEXTS().code_of(*seen.texts) : QStringLiteral("nothing"), lang)));
+        QCOMPARE(seen.title, t["contact_us"]);
+        QCOMPARE(seen.copy, t["contact_copy"]);
+        QVERIFY(window->findChildren<ContactDialog*>().isEmpty());
+        window->close();
     }
 
     void info_footer_data()

@@ -82,25 +82,44 @@ private slots:
     void contact_copy_data()
     {
         QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("green");
         QTest::newRow("light") << "light"
+                               << "eng"
                                << "#00C979";
         QTest::newRow("dark") << "dark"
+                              << "eng"
                               << "#49F477";
         QTest::newRow("signature") << "signature"
+                                   << "eng"
                                    << "#4CFB77";
+        QTest::newRow("light, Italian") << "light"
+                                        << "ita"
+                                        << "#00C979";
+        QTest::newRow("dark, Spanish") << "dark"
+                                       << "spa"
+                                       << "#49F477";
     }
 
     void contact_copy()
     {
         QFETCH(QString, theme);
+        QFETCH(QString, lang);
         QFETCH(QString, green);
-        ContactDialog dialog(theme, QStringLiteral("eng"));
+        const TextTable& t = TEXTS().at(lang);
+        ContactDialog dialog(theme, lang);
         QVERIFY(dialog.status->text().isEmpty());
+        // Every caption from its own key of the dialog's language.
+        QCOMPARE(dialog.title->text(), t["contact_us"]);
+        QCOMPARE(dialog.intro->text(), t["contact_direct_intro"]);
+        QCOMPARE(dialog.copy_btn->text(), t["contact_copy"]);
+        QCOMPARE(dialog.open_btn->text(), t["contact_open_mail"]);
         QApplication::clipboard()->setText(QStringLiteral("something else"));
         dialog.copy_btn->click();
         QCOMPARE(QApplication::clipboard()->text(), ContactDialog::ADDRESS());
-        QCOMPARE(dialog.status->text(), QStringLiteral("Email address copied."));
+        QCOMPARE(dialog.status->text(), t["contact_copied"]);
+        if (lang == u"eng")
+            QCOMPARE(dialog.status->text(), QStringLiteral("Email address copied."));
         QCOMPARE(sheet_color(dialog.status), green);
         QCOMPARE(dialog.colors, &THEMES().at(theme));
     }
@@ -114,6 +133,7 @@ private slots:
         QTest::newRow("Russian") << "rus";
         QTest::newRow("Arabic") << "ara";
         QTest::newRow("French, curly apostrophe") << "fra";
+        QTest::newRow("Italian") << "ita";
     }
 
     void contact_open_mail()
@@ -301,6 +321,45 @@ private slots:
             QCOMPARE(dialog.note->text(), t["support_preview_done"]);
             QCOMPARE(sheet_color(dialog.note), THEMES().light.green);
         }
+    }
+
+    void donation_amount_buttons_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("amount");
+        QTest::newRow("5, Italian") << "ita" << 0 << 5;
+        QTest::newRow("20, Italian") << "ita" << 1 << 20;
+        QTest::newRow("50, Italian") << "ita" << 2 << 50;
+        QTest::newRow("50, English") << "eng" << 2 << 50;
+    }
+
+    // Each amount button selects, shows and sends its own amount.
+    void donation_amount_buttons()
+    {
+        QFETCH(QString, lang);
+        QFETCH(int, index);
+        QFETCH(int, amount);
+        const TextTable& t = TEXTS().at(lang);
+        DonationPreviewDialog dialog(QStringLiteral("dark"), lang);
+        dialog.custom_edit->setText(QStringLiteral("7"));
+        QPushButton* button = dialog.amount_buttons[index].second;
+        QCOMPARE(dialog.amount_buttons[index].first, amount);
+        QCOMPARE(button->text(), QString::number(amount) + QString::fromUtf16(u" €"));
+        button->click();
+        for (const auto& entry : dialog.amount_buttons)
+            QCOMPARE(entry.second->isChecked(), entry.second == button);
+        QCOMPARE(dialog.selected_amount, std::optional<double>(amount));
+        QCOMPARE(dialog.selection->text(),
+                 fill(t["support_selected"],
+                      {{QStringLiteral("amount"), QString::number(amount) + QString::fromUtf16(u" €")}}));
+        const size_t before = opened_count();
+        dialog.continue_btn->click();
+        const auto opened = opened_since(before);
+        QCOMPARE(opened.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(opened[0]),
+                 payment_base_url() + QString::number(amount) + QStringLiteral("EUR"));
+        QCOMPARE(dialog.note->text(), t["support_preview_done"]);
     }
 
     void donation_buttons_and_failures()
