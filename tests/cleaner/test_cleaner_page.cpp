@@ -798,23 +798,35 @@ private slots:
 
     void worker_error_data()
     {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("status");
-        QTest::newRow("with a text") << "the process list cannot be read"
-                                     << "Error during operation: the process list cannot be read";
-        QTest::newRow("empty") << ""
-                               << "Error during operation: ";
-        QTest::newRow("markup") << "<b>denied</b>"
-                                << "Error during operation: <b>denied</b>";
+        QTest::addColumn<QStringList>("summaries");  // the space and apps lines, as the run left them
+        const QStringList english{"Recoverable space: …", "Apps to close: …"};
+        QTest::newRow("with a text") << "eng"
+                                     << "the process list cannot be read"
+                                     << "Error during operation: the process list cannot be read" << english;
+        QTest::newRow("empty") << "eng"
+                               << ""
+                               << "Error during operation: " << english;
+        QTest::newRow("markup") << "eng"
+                                << "<b>denied</b>"
+                                << "Error during operation: <b>denied</b>" << english;
+        QTest::newRow("in Italian") << "ita"
+                                    << "elenco non leggibile"
+                                    << "Errore durante l’operazione: elenco non leggibile"
+                                    << QStringList{"Spazio recuperabile: …", "App da chiudere: …"};
     }
 
     void worker_error()
     {
+        QFETCH(QString, language);
         QFETCH(QString, message);
         QFETCH(QString, status);
+        QFETCH(QStringList, summaries);
         fakes->processes().failNextSnapshot(Error::osError(message.toStdString()));
         CleanerPage page;
-        page.apply(THEMES().light, eng());
+        page.apply(THEMES().light, TEXTS().at(language));
         page.cache->setChecked(false);
         page.temp->setChecked(false);
         QSignalSpy failed(&page, &CleanerPage::scan_failed);
@@ -824,8 +836,7 @@ private slots:
         QCOMPARE(failed.at(0).at(0).toString(), message);
         QCOMPARE(completed.size(), 0);
         QCOMPARE(page.status->text(), status);
-        QCOMPARE(page.summary_space->text(), "Recoverable space: …");
-        QCOMPARE(page.summary_apps->text(), "Apps to close: …");
+        QCOMPARE((QStringList{page.summary_space->text(), page.summary_apps->text()}), summaries);
         QVERIFY(page.details->text().isEmpty());
         QVERIFY(page.scan_btn->isEnabled() && !page.worker_thread && !page._active_operation);
         QCOMPARE(*page._last_error, message);
