@@ -1,6 +1,6 @@
-// The Cleaner page: a scan and a clean end to end on a temporary simulated machine, its
-// report, profiles, theming and language switches, failures, being destroyed mid-scan, and
-// the main window's quick scan through it.
+// The Cleaner page: a scan and a clean end to end on a temporary simulated machine, what its
+// ticks, profiles and buttons hand the run, its report, profiles, theming and language
+// switches, failures, being destroyed mid-scan, and the main window's quick scan through it.
 
 #include "cleaner_test_support.h"
 
@@ -163,6 +163,45 @@ bool has_pixel(const QImage& image, const QColor& color)
             if (image.pixelColor(x, y).rgb() == color.rgb())
                 return true;
     return false;
+}
+
+// The cleaning targets the page's choices are checked against, and what each holds: the two
+// temporary folders 3 MB in two files and a sub-folder, the browser caches 13 MB in three
+// files and a sub-folder, so each choice of ticks shows its own figures.
+const QString TEMP = QString(LOCAL) + "\\Temp";
+const QString WINDOWS_TEMP = "C:\\Windows\\Temp";
+const QString CHROME = QString(LOCAL) + "\\Google\\Chrome\\User Data\\Default\\Cache";
+const QString FIREFOX = QString(LOCAL) + "\\Mozilla\\Firefox\\Profiles\\x7.default\\cache2";
+const QStringList TEMP_FILES{TEMP + "\\setup.log", WINDOWS_TEMP + "\\old\\update.cab"};
+const QStringList CACHE_FILES{CHROME + "\\data_0", CHROME + "\\index", FIREFOX + "\\entries\\5A1F"};
+
+// The background apps running beside the program: one for each profile, the wider ones
+// closing those of the narrower ones as well.
+const QList<std::pair<Pid, const char*>> APPS{{10, "GUpdate.exe"}, {11, "Spotify.exe"}, {12, "Photos.exe"}};
+
+// The scan's folder list as the page writes it: each path after a bullet, a break allowed
+// after each backslash.
+QString folder_list(const QString& heading, const QStringList& paths)
+{
+    QStringList items;
+    for (QString path : paths)
+        items << "• " + path.replace("\\", "\\&#8203;");
+    return heading + "<br><br>" + items.join("<br><br>");
+}
+
+// The one child of `page` of type W that shows `text`, or none.
+template <typename W>
+W* shown_as(QWidget& page, const QString& text)
+{
+    W* found = nullptr;
+    for (W* w : page.findChildren<W*>()) {
+        if (w->text() != text)
+            continue;
+        if (found)
+            return nullptr;
+        found = w;
+    }
+    return found;
 }
 
 }  // namespace
@@ -506,6 +545,214 @@ private slots:
         QVERIFY(!m.builder.processes().isAlive(70));
     }
 
+    // What the user chooses on the page reaches the run: the ticks, found by the words they
+    // show, decide which folders are measured or emptied and whether apps are looked for; the
+    // profile radio, found the same way, decides which apps; the button decides scan or
+    // clean. The page shows the run's own figures while it runs and after.
+    void choices_reach_the_run_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("unticked");  // text keys of the ticks the user clears
+        QTest::addColumn<QStringList>("profiles");  // text keys of the radios clicked, in order
+        QTest::addColumn<bool>("clean");
+        QTest::addColumn<QString>("description");  // text key of the profile's description
+        QTest::addColumn<QString>("first");  // the first folder of the run, held while listed
+        QTest::addColumn<QStringList>("lines");  // status while held, status, space, apps, details
+        QTest::addColumn<QStringList>("removed");  // files gone afterwards
+        QTest::addColumn<QStringList>("ended");  // apps closed
+        const QStringList only_temp{"cache_browser", "background_apps"};
+        const QStringList only_cache{"temp_files", "background_apps"};
+        const QStringList only_apps{"temp_files", "cache_browser"};
+        const QStringList none = {};
+        const QString scanned = "Folders analyzed:";
+        const QString nothing = "Folders analyzed:<br><br>• No items found.";
+        const QString ready = "Scan completed.";
+        const QString done = "Optimization completed.";
+
+        QTest::newRow("scan, only temporary files")
+            << "eng" << only_temp << none << false << "recommended_desc" << TEMP
+            << QStringList{"Analyzing: " + TEMP, ready, "Recoverable space: 3.00 MB", "Apps to close: 0",
+                           folder_list(scanned, {TEMP, WINDOWS_TEMP})}
+            << none << none;
+        QTest::newRow("scan, only browser cache")
+            << "eng" << only_cache << none << false << "recommended_desc" << CHROME
+            << QStringList{"Analyzing: " + CHROME, ready, "Recoverable space: 13.00 MB", "Apps to close: 0",
+                           folder_list(scanned, {CHROME, FIREFOX})}
+            << none << none;
+        QTest::newRow("scan, only apps") << "eng" << only_apps << none << false << "recommended_desc"
+                                         << ""
+                                         << QStringList{"", ready, "Recoverable space: 0.00 MB", "Apps to close: 2",
+                                                        nothing}
+                                         << none << none;
+        QTest::newRow("scan, files but no apps")
+            << "eng" << QStringList{"background_apps"} << none << false << "recommended_desc" << TEMP
+            << QStringList{"Analyzing: " + TEMP, ready, "Recoverable space: 16.00 MB", "Apps to close: 0",
+                           folder_list(scanned, {TEMP, WINDOWS_TEMP, CHROME, FIREFOX})}
+            << none << none;
+        QTest::newRow("scan, nothing ticked")
+            << "eng" << QStringList{"temp_files", "cache_browser", "background_apps"} << none << false
+            << "recommended_desc"
+            << "" << QStringList{"", ready, "Recoverable space: 0.00 MB", "Apps to close: 0", nothing} << none << none;
+        QTest::newRow("scan, soft") << "eng" << only_apps << QStringList{"soft"} << false << "soft_desc"
+                                    << ""
+                                    << QStringList{"", ready, "Recoverable space: 0.00 MB", "Apps to close: 1", nothing}
+                                    << none << none;
+        QTest::newRow("scan, extreme") << "eng" << only_apps << QStringList{"extreme"} << false << "extreme_desc"
+                                       << ""
+                                       << QStringList{"", ready, "Recoverable space: 0.00 MB", "Apps to close: 3",
+                                                      nothing}
+                                       << none << none;
+        QTest::newRow("scan, back to recommended")
+            << "eng" << only_apps << QStringList{"extreme", "cleaner_recommended"} << false << "recommended_desc"
+            << "" << QStringList{"", ready, "Recoverable space: 0.00 MB", "Apps to close: 2", nothing} << none << none;
+
+        QTest::newRow("clean, only temporary files")
+            << "eng" << only_temp << none << true << "recommended_desc" << TEMP
+            << QStringList{"Cleaning: " + TEMP, done, "Space freed: 3.00 MB", "Apps closed: 0",
+                           "Files deleted: 2   •   Folders deleted: 1"}
+            << TEMP_FILES << none;
+        QTest::newRow("clean, only browser cache")
+            << "eng" << only_cache << none << true << "recommended_desc" << CHROME
+            << QStringList{"Cleaning: " + CHROME, done, "Space freed: 13.00 MB", "Apps closed: 0",
+                           "Files deleted: 3   •   Folders deleted: 1"}
+            << CACHE_FILES << none;
+        QTest::newRow("clean, only apps") << "eng" << only_apps << none << true << "recommended_desc"
+                                          << ""
+                                          << QStringList{"", done, "Space freed: 0.00 MB", "Apps closed: 2",
+                                                         "Files deleted: 0   •   Folders deleted: 0"}
+                                          << none << QStringList{"GUpdate.exe", "Spotify.exe"};
+        QTest::newRow("clean, files but no apps")
+            << "eng" << QStringList{"background_apps"} << none << true << "recommended_desc" << TEMP
+            << QStringList{"Cleaning: " + TEMP, done, "Space freed: 16.00 MB", "Apps closed: 0",
+                           "Files deleted: 5   •   Folders deleted: 2"}
+            << TEMP_FILES + CACHE_FILES << none;
+        QTest::newRow("clean, soft") << "eng" << only_apps << QStringList{"soft"} << true << "soft_desc"
+                                     << ""
+                                     << QStringList{"", done, "Space freed: 0.00 MB", "Apps closed: 1",
+                                                    "Files deleted: 0   •   Folders deleted: 0"}
+                                     << none << QStringList{"GUpdate.exe"};
+        QTest::newRow("clean, extreme") << "eng" << only_apps << QStringList{"extreme"} << true << "extreme_desc"
+                                        << ""
+                                        << QStringList{"", done, "Space freed: 0.00 MB", "Apps closed: 3",
+                                                       "Files deleted: 0   •   Folders deleted: 0"}
+                                        << none << QStringList{"GUpdate.exe", "Spotify.exe", "Photos.exe"};
+
+        // Italian, the language the page starts in: every line from the Italian table.
+        QTest::newRow("Italian scan, only temporary files")
+            << "ita" << only_temp << none << false << "recommended_desc" << TEMP
+            << QStringList{"Analisi: " + TEMP, "Analisi completata.", "Spazio recuperabile: 3.00 MB",
+                           "App da chiudere: 0", folder_list("Cartelle analizzate:", {TEMP, WINDOWS_TEMP})}
+            << none << none;
+        QTest::newRow("Italian scan, only apps, extreme")
+            << "ita" << only_apps << QStringList{"extreme"} << false << "extreme_desc"
+            << ""
+            << QStringList{"", "Analisi completata.", "Spazio recuperabile: 0.00 MB", "App da chiudere: 3",
+                           "Cartelle analizzate:<br><br>• Nessun elemento trovato."}
+            << none << none;
+        QTest::newRow("Italian clean, browser cache and apps, soft")
+            << "ita" << QStringList{"temp_files"} << QStringList{"soft"} << true << "soft_desc" << CHROME
+            << QStringList{"Pulizia: " + CHROME, "Ottimizzazione completata.", "Spazio liberato: 13.00 MB",
+                           "App chiuse: 1", "File eliminati: 3   •   Cartelle eliminate: 1"}
+            << CACHE_FILES << QStringList{"GUpdate.exe"};
+    }
+
+    void choices_reach_the_run()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, unticked);
+        QFETCH(QStringList, profiles);
+        QFETCH(bool, clean);
+        QFETCH(QString, description);
+        QFETCH(QString, first);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, removed);
+        QFETCH(QStringList, ended);
+        FakeFileSystem& files = fakes->files();
+        files.addFileOfSize(TEMP_FILES[0].toStdString(), 1048576);
+        files.addFileOfSize(TEMP_FILES[1].toStdString(), 2097152);
+        files.addFileOfSize(CACHE_FILES[0].toStdString(), 4194304);
+        files.addFileOfSize(CACHE_FILES[1].toStdString(), 1048576);
+        files.addFileOfSize(CACHE_FILES[2].toStdString(), 8388608);
+        FakeProcessTable& processes = fakes->processes();
+        processes.setOwnPid(5);
+        ProcessInfo own;
+        own.pid = 5;
+        own.name = "zaruza-dev";
+        own.user = "player";
+        own.createTime = 1.0;
+        processes.add(own);
+        for (const auto& [pid, name] : APPS) {
+            ProcessInfo app = own;
+            app.pid = pid;
+            app.name = name;
+            processes.add(app);
+        }
+        auto gated = std::make_shared<GatedFileSystem>(fakes->filesPtr());
+        auto platform = fakes->buildMutable();
+        platform->files = gated;
+        use(platform);
+
+        const TextTable& t = TEXTS().at(language);
+        CleanerPage page;
+        page.apply(THEMES().light, t);
+        const struct OpenGate {
+            GatedFileSystem& gate;
+            ~OpenGate() { gate.open_gate(); }
+        } open_gate_on_exit{*gated};
+        for (const QString& key : unticked) {
+            ResponsiveCheckOption* option = shown_as<ResponsiveCheckOption>(page, t[key]);
+            QVERIFY2(option, qPrintable("one tick shows " + t[key]));
+            QTest::mouseClick(option->label, Qt::LeftButton);
+            QVERIFY2(!option->isChecked(), qPrintable(t[key]));
+        }
+        for (const QString& key : profiles) {
+            ThemedRadioButton* rb = shown_as<ThemedRadioButton>(page, t[key]);
+            QVERIFY2(rb, qPrintable("one radio shows " + t[key]));
+            QTest::mouseClick(rb, Qt::LeftButton);
+            QVERIFY2(rb->isChecked(), qPrintable(t[key]));
+        }
+        QCOMPARE(page.profile_desc->text(), t[description]);
+        QPushButton* button = shown_as<QPushButton>(page, t[clean ? "wipe" : "analyze"]);
+        QVERIFY(button);
+
+        QSignalSpy completed(&page, &CleanerPage::scan_completed);
+        QSignalSpy failed(&page, &CleanerPage::scan_failed);
+        if (!first.isEmpty())
+            gated->close_gate(first.toStdString());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY2(page.worker_thread, "the button starts a run");
+        const QStringList running{page.status->text(), page.summary_space->text(), page.summary_apps->text()};
+        // The first folder's status, shown while its listing is held; a run that never comes
+        // to that folder ends without one.
+        QString held;
+        if (!first.isEmpty()) {
+            TRY_VERIFY(page.status->text().contains(first) || !completed.isEmpty() || !failed.isEmpty());
+            held = page.status->text();
+            gated->open_gate();
+        }
+        TRY_VERIFY(!completed.isEmpty() || !failed.isEmpty());
+        QCOMPARE(failed.size(), 0);
+
+        const QStringList report{page.status->text(), page.summary_space->text(), page.summary_apps->text(),
+                                 page.details->text()};
+        QCOMPARE(report, lines.mid(1));
+        QStringList gone;
+        for (const QString& path : TEMP_FILES + CACHE_FILES)
+            if (!files.exists(path.toStdString()))
+                gone << path;
+        QCOMPARE(gone, removed);
+        QStringList closed;
+        for (const auto& [pid, name] : APPS)
+            if (!processes.isAlive(pid))
+                closed << name;
+        QCOMPARE(closed, ended);
+        QVERIFY(processes.isAlive(5));
+        QCOMPARE(held, lines[0]);
+        const QStringList placeholders{t[clean ? "cleaning_in_progress" : "scan_in_progress"], t["recoverable_space"],
+                                       t["apps_to_close"]};
+        QCOMPARE(running, placeholders);
+    }
+
     // The worker's statuses and result reach the page whole, with what the worker put in
     // them, however the window's thread takes them: before the event loop's wake-up that came
     // with them (a loop that only sends posted events does), or while events of its own wait
@@ -551,23 +798,35 @@ private slots:
 
     void worker_error_data()
     {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("status");
-        QTest::newRow("with a text") << "the process list cannot be read"
-                                     << "Error during operation: the process list cannot be read";
-        QTest::newRow("empty") << ""
-                               << "Error during operation: ";
-        QTest::newRow("markup") << "<b>denied</b>"
-                                << "Error during operation: <b>denied</b>";
+        QTest::addColumn<QStringList>("summaries");  // the space and apps lines, as the run left them
+        const QStringList english{"Recoverable space: …", "Apps to close: …"};
+        QTest::newRow("with a text") << "eng"
+                                     << "the process list cannot be read"
+                                     << "Error during operation: the process list cannot be read" << english;
+        QTest::newRow("empty") << "eng"
+                               << ""
+                               << "Error during operation: " << english;
+        QTest::newRow("markup") << "eng"
+                                << "<b>denied</b>"
+                                << "Error during operation: <b>denied</b>" << english;
+        QTest::newRow("in Italian") << "ita"
+                                    << "elenco non leggibile"
+                                    << "Errore durante l’operazione: elenco non leggibile"
+                                    << QStringList{"Spazio recuperabile: …", "App da chiudere: …"};
     }
 
     void worker_error()
     {
+        QFETCH(QString, language);
         QFETCH(QString, message);
         QFETCH(QString, status);
+        QFETCH(QStringList, summaries);
         fakes->processes().failNextSnapshot(Error::osError(message.toStdString()));
         CleanerPage page;
-        page.apply(THEMES().light, eng());
+        page.apply(THEMES().light, TEXTS().at(language));
         page.cache->setChecked(false);
         page.temp->setChecked(false);
         QSignalSpy failed(&page, &CleanerPage::scan_failed);
@@ -577,8 +836,7 @@ private slots:
         QCOMPARE(failed.at(0).at(0).toString(), message);
         QCOMPARE(completed.size(), 0);
         QCOMPARE(page.status->text(), status);
-        QCOMPARE(page.summary_space->text(), "Recoverable space: …");
-        QCOMPARE(page.summary_apps->text(), "Apps to close: …");
+        QCOMPARE((QStringList{page.summary_space->text(), page.summary_apps->text()}), summaries);
         QVERIFY(page.details->text().isEmpty());
         QVERIFY(page.scan_btn->isEnabled() && !page.worker_thread && !page._active_operation);
         QCOMPARE(*page._last_error, message);
