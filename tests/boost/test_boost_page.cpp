@@ -150,14 +150,24 @@ private slots:
         TRY_COMPARE(page.actions()._last_non_zaruza_exe.value_or(QString()), QString::fromStdString(kGame));
     }
 
+    void nothing_ticked_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Italian") << "ita";
+        QTest::newRow("English") << "eng";
+    }
+
     void nothing_ticked()
     {
+        QFETCH(QString, language);
+        const TextTable& t = TEXTS().at(language);
+
         Machine m;
         BoostPage page;
-        page.apply(THEMES().light, eng());
-        QCOMPARE(page.status->text(), eng()["boost_prompt"]);
+        page.apply(THEMES().light, t);
+        QCOMPARE(page.status->text(), t["boost_prompt"]);
         page.boost_btn->click();
-        QCOMPARE(page.status->text(), eng()["boost_select_one"]);
+        QCOMPARE(page.status->text(), t["boost_select_one"]);
         QVERIFY(m.fakes.commands().calls().empty());
         QVERIFY(m.fakes.processes().calls().empty());
         QVERIFY(m.fakes.registry().writes().empty());
@@ -236,27 +246,33 @@ private slots:
 
     void gpu_row_status_rules_data()
     {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("steps");  // "+key" ticks, "-key" unticks
         QTest::addColumn<QString>("status");
 
-        QTest::newRow("gpu ticked") << QStringList{"+gpu"} << eng()["gpu_instruction"];
-        QTest::newRow("gpu ticked and unticked") << QStringList{"+gpu", "-gpu"} << eng()["boost_prompt"];
+        const TextTable& ita = TEXTS().at(QStringLiteral("ita"));
+        QTest::newRow("gpu ticked") << "eng" << QStringList{"+gpu"} << eng()["gpu_instruction"];
+        QTest::newRow("gpu ticked, Italian") << "ita" << QStringList{"+gpu"} << ita["gpu_instruction"];
+        QTest::newRow("gpu ticked and unticked") << "eng" << QStringList{"+gpu", "-gpu"} << eng()["boost_prompt"];
+        QTest::newRow("gpu ticked and unticked, Italian")
+            << "ita" << QStringList{"+network", "+gpu", "-network", "-gpu"} << ita["boost_prompt"];
         QTest::newRow("gpu unticked while memory is ticked")
-            << QStringList{"+memory", "+gpu", "-gpu"} << eng()["gpu_instruction"];
+            << "eng" << QStringList{"+memory", "+gpu", "-gpu"} << eng()["gpu_instruction"];
         QTest::newRow("other rows leave the status")
-            << QStringList{"+memory", "+cpu", "+network", "-cpu"} << eng()["boost_prompt"];
+            << "eng" << QStringList{"+memory", "+cpu", "+network", "-cpu"} << eng()["boost_prompt"];
         QTest::newRow("a run's messages stay when gpu is unticked")
-            << QStringList{"+memory", "+gpu", "run", "-gpu"} << kMemoryDone + ' ' + kGpuDone;
+            << "eng" << QStringList{"+memory", "+gpu", "run", "-gpu"} << kMemoryDone + ' ' + kGpuDone;
     }
 
     void gpu_row_status_rules()
     {
+        QFETCH(QString, language);
         QFETCH(QStringList, steps);
         QFETCH(QString, status);
 
         Machine m;
         BoostPage page;
-        page.apply(THEMES().light, eng());
+        page.apply(THEMES().light, TEXTS().at(language));
         m.bring_game_forward(page);
         for (const QString& step : steps) {
             if (step == "run")
