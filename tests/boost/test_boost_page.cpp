@@ -316,6 +316,70 @@ private slots:
         QCOMPARE(page.status->text(), TEXTS().at(QStringLiteral("deu"))["boost_prompt"]);
     }
 
+    // Each fixed text of the page from its own key of the table applied, in its own colour; the
+    // option captions keep their own fixed tooltips.
+    void each_text_in_its_place_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("colour");  // key of the colour table
+        QTest::addColumn<QString>("tooltip");  // how a caption's tooltip begins
+
+        const auto row = [](const char* name, const char* language, const char* widget, const char* key,
+                            const char* colour, const char* tooltip = "") {
+            QTest::newRow(name) << language << widget << key << colour << tooltip;
+        };
+        row("title", "ita", "title", "boost", "text");
+        row("subtitle", "ita", "subtitle", "boost_subtitle", "muted");
+        row("options title", "ita", "options_title", "boost_options", "text");
+        row("hint", "ita", "hint", "boost_hint", "muted");
+        row("status", "ita", "status", "boost_prompt", "muted");
+        row("memory caption", "ita", "memory", "memory", "text", "Free up memory");
+        row("cpu caption", "ita", "cpu", "cpu_performance", "text", "Prepare CPU");
+        row("gpu caption", "ita", "gpu", "gpu_performance", "text", "GPU Boost:");
+        row("network caption", "ita", "network", "network", "text", "Network Boost:");
+        row("subtitle, Spanish", "spa", "subtitle", "boost_subtitle", "muted");
+        row("gpu caption, Russian", "rus", "gpu", "gpu_performance", "text", "GPU Boost:");
+        row("network caption, Russian", "rus", "network", "network", "text", "Network Boost:");
+    }
+
+    void each_text_in_its_place()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, widget);
+        QFETCH(QString, key);
+        QFETCH(QString, colour);
+        QFETCH(QString, tooltip);
+
+        Machine m;
+        BoostPage page;
+        const ThemeColors& c = THEMES().dark;
+        const TextTable& t = TEXTS().at(language);
+        page.apply(THEMES().light, eng());
+        page.apply(c, t);
+        QVERIFY(!t[key].isEmpty());
+        if (ResponsiveCheckOption* option = page.item(widget)) {
+            QCOMPARE(option->text(), t[key]);
+            QCOMPARE(option->label->styleSheet(), "color:" + c[colour] + "; background:transparent; border:none;");
+            QVERIFY2(option->label->toolTip().startsWith(tooltip), qPrintable("tooltip: " + option->label->toolTip()));
+            return;
+        }
+        const std::pair<const char*, QLabel*> labels[] = {{"title", page.title},
+                                                          {"subtitle", page.subtitle},
+                                                          {"options_title", page.options_title},
+                                                          {"hint", page.hint},
+                                                          {"status", page.status}};
+        QLabel* label = nullptr;
+        for (const auto& [name, l] : labels) {
+            if (widget == QLatin1String(name))
+                label = l;
+        }
+        QVERIFY(label);
+        QCOMPARE(label->text(), t[key]);
+        QCOMPARE(label->styleSheet(), "color:" + c[colour] + "; border:none;");
+    }
+
     void theming_data()
     {
         QTest::addColumn<int>("table");  // 0 light, 1 dark, 2 signature, 3 a copy of signature
