@@ -380,6 +380,65 @@ private slots:
         QCOMPARE(label->styleSheet(), "color:" + c[colour] + "; border:none;");
     }
 
+    // The GPU step works on, and names, the last app that was in the foreground and was neither
+    // the program itself nor the shell.
+    void gpu_step_names_the_last_app_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("visits");  // windows brought forward, in order
+        QTest::addColumn<QString>("exe");
+
+        const QString game = QString::fromStdString(kGame);
+        const QString other = QStringLiteral("E:\\Games\\Star Drift\\StarDrift.exe");
+        QTest::newRow("the game, then the program") << "ita" << QStringList{"game", "own"} << game;
+        QTest::newRow("the game, then the shell") << "eng" << QStringList{"game", "shell"} << game;
+        QTest::newRow("the game, then another") << "eng" << QStringList{"game", "other", "own"} << other;
+    }
+
+    void gpu_step_names_the_last_app()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, visits);
+        QFETCH(QString, exe);
+
+        Machine m;
+        const std::pair<const char*, FakeWindowSystem::Window> windows[] = {{"game", {900, 7, 50, {}, true}},
+                                                                            {"own", {901, 8, 1, {}, true}},
+                                                                            {"shell", {902, 9, 60, {}, true}},
+                                                                            {"other", {903, 10, 70, {}, true}}};
+        for (const auto& [name, window] : windows) {
+            if (window.id != 900)  // the game's, which the machine has already
+                m.fakes.windows().addWindow(window);
+        }
+        FakeProcess shell;
+        shell.info.pid = 60;
+        shell.info.exe = "C:\\Windows\\explorer.exe";
+        m.fakes.processes().add(shell);
+        FakeProcess other;
+        other.info.pid = 70;
+        other.info.exe = "E:\\Games\\Star Drift\\StarDrift.exe";
+        m.fakes.processes().add(other);
+
+        BoostPage page;
+        page.apply(THEMES().light, TEXTS().at(language));
+        for (const QString& visit : visits) {
+            for (const auto& [name, window] : windows) {
+                if (visit == QLatin1String(name))
+                    m.fakes.windows().setForeground(window.id);
+            }
+            page._remember_last_non_zaruza_app();
+        }
+        tick(page, {"gpu"});
+        page.boost_btn->click();
+        const QString name = exe.mid(exe.lastIndexOf('\\') + 1);
+        QCOMPARE(page.status->text(),
+                 "GPU Performance set to High performance for " + name
+                     + ". Restart the app/game for Windows to apply it.");
+        const auto writes = m.fakes.registry().writes();
+        QCOMPARE(writes.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(writes[0].name), exe);
+    }
+
     void theming_data()
     {
         QTest::addColumn<int>("table");  // 0 light, 1 dark, 2 signature, 3 a copy of signature
