@@ -439,6 +439,63 @@ private slots:
         QCOMPARE(QString::fromStdString(writes[0].name), exe);
     }
 
+    // After a run of all four steps, each operation the page hands on to its actions (the three
+    // restores of the shutdown and the command runners Gaming Mode uses) does its own work alone.
+    void each_forwarded_operation_does_its_own_work_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<bool>("gpu_restored");
+
+        QTest::newRow("power-plan restore")
+            << "restore_cpu_boost"
+            << QStringList{"powercfg /getactivescheme", "powercfg /setactive 381b4222-f694-41f0-9685-ff5bb260df2e"}
+            << false;
+        QTest::newRow("GPU restore") << "restore_gpu_boost" << QStringList{} << true;
+        QTest::newRow("network restore") << "restore_network_boost"
+                                         << QStringList{"netsh interface tcp show global",
+                                                        "netsh interface tcp set global autotuninglevel=normal "
+                                                        "rss=disabled"}
+                                         << false;
+        QTest::newRow("powercfg") << "_run_powercfg" << QStringList{"powercfg /getactivescheme"} << false;
+        QTest::newRow("netsh") << "_run_netsh" << QStringList{"netsh interface tcp show global"} << false;
+    }
+
+    void each_forwarded_operation_does_its_own_work()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, commands);
+        QFETCH(bool, gpu_restored);
+
+        Machine m;
+        BoostPage page;
+        page.apply(THEMES().light, TEXTS().at(QStringLiteral("ita")));
+        m.bring_game_forward(page);
+        tick(page, {"memory", "cpu", "gpu", "network"});
+        page.boost_btn->click();
+        QCOMPARE(page.status->text(), QStringList({kCpuDone, kMemoryDone, kGpuDone, kNetworkDone}).join(' '));
+        m.fakes.commands().clearCalls();
+        const auto writes = m.fakes.registry().writes().size();
+
+        if (operation == u"restore_cpu_boost")
+            page.restore_cpu_boost();
+        else if (operation == u"restore_gpu_boost")
+            page.restore_gpu_boost();
+        else if (operation == u"restore_network_boost")
+            page.restore_network_boost();
+        else if (operation == u"_run_powercfg")
+            (void)page._run_powercfg({"/getactivescheme"});
+        else
+            (void)page._run_netsh({"interface", "tcp", "show", "global"});
+
+        QCOMPARE(m.commands(), commands);
+        QCOMPARE(m.fakes.registry().writes().size(), writes + (gpu_restored ? 1 : 0));
+        const auto gpu = m.fakes.registry().query(Hive::CurrentUser, kGpuKey, kGame);
+        QVERIFY2(gpu_restored == (!gpu.ok() && gpu.kind() == ErrorKind::NotFound),
+                 gpu_restored ? "the GPU preference of the game is still set"
+                              : "the GPU preference of the game was removed");
+    }
+
     void theming_data()
     {
         QTest::addColumn<int>("table");  // 0 light, 1 dark, 2 signature, 3 a copy of signature
