@@ -150,14 +150,24 @@ private slots:
         TRY_COMPARE(page.actions()._last_non_zaruza_exe.value_or(QString()), QString::fromStdString(kGame));
     }
 
+    void nothing_ticked_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Italian") << "ita";
+        QTest::newRow("English") << "eng";
+    }
+
     void nothing_ticked()
     {
+        QFETCH(QString, language);
+        const TextTable& t = TEXTS().at(language);
+
         Machine m;
         BoostPage page;
-        page.apply(THEMES().light, eng());
-        QCOMPARE(page.status->text(), eng()["boost_prompt"]);
+        page.apply(THEMES().light, t);
+        QCOMPARE(page.status->text(), t["boost_prompt"]);
         page.boost_btn->click();
-        QCOMPARE(page.status->text(), eng()["boost_select_one"]);
+        QCOMPARE(page.status->text(), t["boost_select_one"]);
         QVERIFY(m.fakes.commands().calls().empty());
         QVERIFY(m.fakes.processes().calls().empty());
         QVERIFY(m.fakes.registry().writes().empty());
@@ -236,27 +246,33 @@ private slots:
 
     void gpu_row_status_rules_data()
     {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("steps");  // "+key" ticks, "-key" unticks
         QTest::addColumn<QString>("status");
 
-        QTest::newRow("gpu ticked") << QStringList{"+gpu"} << eng()["gpu_instruction"];
-        QTest::newRow("gpu ticked and unticked") << QStringList{"+gpu", "-gpu"} << eng()["boost_prompt"];
+        const TextTable& ita = TEXTS().at(QStringLiteral("ita"));
+        QTest::newRow("gpu ticked") << "eng" << QStringList{"+gpu"} << eng()["gpu_instruction"];
+        QTest::newRow("gpu ticked, Italian") << "ita" << QStringList{"+gpu"} << ita["gpu_instruction"];
+        QTest::newRow("gpu ticked and unticked") << "eng" << QStringList{"+gpu", "-gpu"} << eng()["boost_prompt"];
+        QTest::newRow("gpu ticked and unticked, Italian")
+            << "ita" << QStringList{"+network", "+gpu", "-network", "-gpu"} << ita["boost_prompt"];
         QTest::newRow("gpu unticked while memory is ticked")
-            << QStringList{"+memory", "+gpu", "-gpu"} << eng()["gpu_instruction"];
+            << "eng" << QStringList{"+memory", "+gpu", "-gpu"} << eng()["gpu_instruction"];
         QTest::newRow("other rows leave the status")
-            << QStringList{"+memory", "+cpu", "+network", "-cpu"} << eng()["boost_prompt"];
+            << "eng" << QStringList{"+memory", "+cpu", "+network", "-cpu"} << eng()["boost_prompt"];
         QTest::newRow("a run's messages stay when gpu is unticked")
-            << QStringList{"+memory", "+gpu", "run", "-gpu"} << kMemoryDone + ' ' + kGpuDone;
+            << "eng" << QStringList{"+memory", "+gpu", "run", "-gpu"} << kMemoryDone + ' ' + kGpuDone;
     }
 
     void gpu_row_status_rules()
     {
+        QFETCH(QString, language);
         QFETCH(QStringList, steps);
         QFETCH(QString, status);
 
         Machine m;
         BoostPage page;
-        page.apply(THEMES().light, eng());
+        page.apply(THEMES().light, TEXTS().at(language));
         m.bring_game_forward(page);
         for (const QString& step : steps) {
             if (step == "run")
@@ -298,6 +314,186 @@ private slots:
         page.status->setText(QStringLiteral("something earlier"));
         page.apply(THEMES().dark, TEXTS().at(QStringLiteral("deu")));
         QCOMPARE(page.status->text(), TEXTS().at(QStringLiteral("deu"))["boost_prompt"]);
+    }
+
+    // Each fixed text of the page from its own key of the table applied, in its own colour; the
+    // option captions keep their own fixed tooltips.
+    void each_text_in_its_place_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("colour");  // key of the colour table
+        QTest::addColumn<QString>("tooltip");  // how a caption's tooltip begins
+
+        const auto row = [](const char* name, const char* language, const char* widget, const char* key,
+                            const char* colour, const char* tooltip = "") {
+            QTest::newRow(name) << language << widget << key << colour << tooltip;
+        };
+        row("title", "ita", "title", "boost", "text");
+        row("subtitle", "ita", "subtitle", "boost_subtitle", "muted");
+        row("options title", "ita", "options_title", "boost_options", "text");
+        row("hint", "ita", "hint", "boost_hint", "muted");
+        row("status", "ita", "status", "boost_prompt", "muted");
+        row("memory caption", "ita", "memory", "memory", "text", "Free up memory");
+        row("cpu caption", "ita", "cpu", "cpu_performance", "text", "Prepare CPU");
+        row("gpu caption", "ita", "gpu", "gpu_performance", "text", "GPU Boost:");
+        row("network caption", "ita", "network", "network", "text", "Network Boost:");
+        row("subtitle, Spanish", "spa", "subtitle", "boost_subtitle", "muted");
+        row("gpu caption, Russian", "rus", "gpu", "gpu_performance", "text", "GPU Boost:");
+        row("network caption, Russian", "rus", "network", "network", "text", "Network Boost:");
+    }
+
+    void each_text_in_its_place()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, widget);
+        QFETCH(QString, key);
+        QFETCH(QString, colour);
+        QFETCH(QString, tooltip);
+
+        Machine m;
+        BoostPage page;
+        const ThemeColors& c = THEMES().dark;
+        const TextTable& t = TEXTS().at(language);
+        page.apply(THEMES().light, eng());
+        page.apply(c, t);
+        QVERIFY(!t[key].isEmpty());
+        if (ResponsiveCheckOption* option = page.item(widget)) {
+            QCOMPARE(option->text(), t[key]);
+            QCOMPARE(option->label->styleSheet(), "color:" + c[colour] + "; background:transparent; border:none;");
+            QVERIFY2(option->label->toolTip().startsWith(tooltip), qPrintable("tooltip: " + option->label->toolTip()));
+            return;
+        }
+        const std::pair<const char*, QLabel*> labels[] = {{"title", page.title},
+                                                          {"subtitle", page.subtitle},
+                                                          {"options_title", page.options_title},
+                                                          {"hint", page.hint},
+                                                          {"status", page.status}};
+        QLabel* label = nullptr;
+        for (const auto& [name, l] : labels) {
+            if (widget == QLatin1String(name))
+                label = l;
+        }
+        QVERIFY(label);
+        QCOMPARE(label->text(), t[key]);
+        QCOMPARE(label->styleSheet(), "color:" + c[colour] + "; border:none;");
+    }
+
+    // The GPU step works on, and names, the last app that was in the foreground and was neither
+    // the program itself nor the shell.
+    void gpu_step_names_the_last_app_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("visits");  // windows brought forward, in order
+        QTest::addColumn<QString>("exe");
+
+        const QString game = QString::fromStdString(kGame);
+        const QString other = QStringLiteral("E:\\Games\\Star Drift\\StarDrift.exe");
+        QTest::newRow("the game, then the program") << "ita" << QStringList{"game", "own"} << game;
+        QTest::newRow("the game, then the shell") << "eng" << QStringList{"game", "shell"} << game;
+        QTest::newRow("the game, then another") << "eng" << QStringList{"game", "other", "own"} << other;
+    }
+
+    void gpu_step_names_the_last_app()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, visits);
+        QFETCH(QString, exe);
+
+        Machine m;
+        const std::pair<const char*, FakeWindowSystem::Window> windows[] = {{"game", {900, 7, 50, {}, true}},
+                                                                            {"own", {901, 8, 1, {}, true}},
+                                                                            {"shell", {902, 9, 60, {}, true}},
+                                                                            {"other", {903, 10, 70, {}, true}}};
+        for (const auto& [name, window] : windows) {
+            if (window.id != 900)  // the game's, which the machine has already
+                m.fakes.windows().addWindow(window);
+        }
+        FakeProcess shell;
+        shell.info.pid = 60;
+        shell.info.exe = "C:\\Windows\\explorer.exe";
+        m.fakes.processes().add(shell);
+        FakeProcess other;
+        other.info.pid = 70;
+        other.info.exe = "E:\\Games\\Star Drift\\StarDrift.exe";
+        m.fakes.processes().add(other);
+
+        BoostPage page;
+        page.apply(THEMES().light, TEXTS().at(language));
+        for (const QString& visit : visits) {
+            for (const auto& [name, window] : windows) {
+                if (visit == QLatin1String(name))
+                    m.fakes.windows().setForeground(window.id);
+            }
+            page._remember_last_non_zaruza_app();
+        }
+        tick(page, {"gpu"});
+        page.boost_btn->click();
+        const QString name = exe.mid(exe.lastIndexOf('\\') + 1);
+        QCOMPARE(page.status->text(),
+                 "GPU Performance set to High performance for " + name
+                     + ". Restart the app/game for Windows to apply it.");
+        const auto writes = m.fakes.registry().writes();
+        QCOMPARE(writes.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(writes[0].name), exe);
+    }
+
+    // After a run of all four steps, each operation the page hands on to its actions (the three
+    // restores of the shutdown and the command runners Gaming Mode uses) does its own work alone.
+    void each_forwarded_operation_does_its_own_work_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<bool>("gpu_restored");
+
+        QTest::newRow("power-plan restore")
+            << "restore_cpu_boost"
+            << QStringList{"powercfg /getactivescheme", "powercfg /setactive 381b4222-f694-41f0-9685-ff5bb260df2e"}
+            << false;
+        QTest::newRow("GPU restore") << "restore_gpu_boost" << QStringList{} << true;
+        QTest::newRow("network restore") << "restore_network_boost"
+                                         << QStringList{"netsh interface tcp show global",
+                                                        "netsh interface tcp set global autotuninglevel=normal "
+                                                        "rss=disabled"}
+                                         << false;
+        QTest::newRow("powercfg") << "_run_powercfg" << QStringList{"powercfg /getactivescheme"} << false;
+        QTest::newRow("netsh") << "_run_netsh" << QStringList{"netsh interface tcp show global"} << false;
+    }
+
+    void each_forwarded_operation_does_its_own_work()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, commands);
+        QFETCH(bool, gpu_restored);
+
+        Machine m;
+        BoostPage page;
+        page.apply(THEMES().light, TEXTS().at(QStringLiteral("ita")));
+        m.bring_game_forward(page);
+        tick(page, {"memory", "cpu", "gpu", "network"});
+        page.boost_btn->click();
+        QCOMPARE(page.status->text(), QStringList({kCpuDone, kMemoryDone, kGpuDone, kNetworkDone}).join(' '));
+        m.fakes.commands().clearCalls();
+        const auto writes = m.fakes.registry().writes().size();
+
+        if (operation == u"restore_cpu_boost")
+            page.restore_cpu_boost();
+        else if (operation == u"restore_gpu_boost")
+            page.restore_gpu_boost();
+        else if (operation == u"restore_network_boost")
+            page.restore_network_boost();
+        else if (operation == u"_run_powercfg")
+            (void)page._run_powercfg({"/getactivescheme"});
+        else
+            (void)page._run_netsh({"interface", "tcp", "show", "global"});
+
+        QCOMPARE(m.commands(), commands);
+        QCOMPARE(m.fakes.registry().writes().size(), writes + (gpu_restored ? 1 : 0));
+        const auto gpu = m.fakes.registry().query(Hive::CurrentUser, kGpuKey, kGame);
+        QVERIFY2(gpu_restored == (!gpu.ok() && gpu.kind() == ErrorKind::NotFound),
+                 gpu_restored ? "the GPU preference of the game is still set"
+                              : "the GPU preference of the game was removed");
     }
 
     void theming_data()
