@@ -43,7 +43,9 @@ inline QWidget* make_owner(const QString& theme, const QString& lang)
 }
 
 // Once the window's confirmation is open, `answer` runs on it (accept, reject, a key...).
-// The dialog is looked for again on every event-loop turn until it shows.
+// The dialog is looked for again on every event-loop turn until it shows. A modal dialog that
+// opens under another parent is not the window's confirmation: it is refused with a warning, so
+// the test goes on to fail on what it expected instead of waiting on a dialog nobody closes.
 inline void answer_confirmation(QWidget* window, std::function<void(QDialog*)> answer)
 {
     auto* poll = new QTimer(window);
@@ -56,6 +58,13 @@ inline void answer_confirmation(QWidget* window, std::function<void(QDialog*)> a
                 answer(dialog);
                 return;
             }
+        }
+        auto* stray = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (stray && stray != window && stray->isVisible() && !window->isAncestorOf(stray)) {
+            poll->stop();
+            poll->deleteLater();
+            qWarning("a modal dialog \"%s\" opened outside the window; refused", qPrintable(stray->windowTitle()));
+            stray->reject();
         }
     });
     poll->start();
