@@ -390,8 +390,10 @@ void ProcessManagerWindow::refresh_processes()
     _scan_busy = true;
     _scan_stop = false;
     // Copied here, on the GUI thread, so the scan never reads what the GUI thread changes.
+    // The language gets characters of its own: the scan's thread drops its copy when it ends,
+    // which may be after the GUI thread has let go of the string it came from.
     CpuSamples previous = _cpu_samples;
-    QString language = lang;
+    QString language(lang.constData(), lang.size());
     auto platform = platform::current();
     // The previous scan has delivered, which is the last thing it does, but its thread may
     // still be returning: wait for it, or the job would refuse this run.
