@@ -299,17 +299,17 @@ private slots:
                                  << "#F5C542"
                                  << QStringList{QStringLiteral("Low system drive space: 12.3 GB free."), last,
                                                 schedule};
+        // One critical and one warning reason, shown in English and in Italian.
+        const HealthResult two_issues{QStringLiteral("critical"),
+                                      {{QStringLiteral("critical"),
+                                        QStringLiteral("health_reason_disk_critical"),
+                                        {{QStringLiteral("free"), QStringLiteral("3.0")}}},
+                                       {QStringLiteral("warning"),
+                                        QStringLiteral("health_reason_shutdowns"),
+                                        {{QStringLiteral("count"), QStringLiteral("4")}}}},
+                                      at};
         QTest::newRow("critical, two issues")
-            << "eng"
-            << HealthResult{QStringLiteral("critical"),
-                            {{QStringLiteral("critical"),
-                              QStringLiteral("health_reason_disk_critical"),
-                              {{QStringLiteral("free"), QStringLiteral("3.0")}}},
-                             {QStringLiteral("warning"),
-                              QStringLiteral("health_reason_shutdowns"),
-                              {{QStringLiteral("count"), QStringLiteral("4")}}}},
-                            at}
-            << "Critical"
+            << "eng" << two_issues << "Critical"
             << "#F0525F"
             << QStringList{QStringLiteral("Critical system drive space: 3.0 GB free."),
                            QStringLiteral("4 unexpected shutdowns were detected in the last 7 days."), last, schedule};
@@ -334,16 +334,7 @@ private slots:
                                        << QStringList{QStringLiteral("Nessun problema rilevato."), italian_last,
                                                       italian_schedule};
         QTest::newRow("critical and warning, Italian")
-            << "ita"
-            << HealthResult{QStringLiteral("critical"),
-                            {{QStringLiteral("critical"),
-                              QStringLiteral("health_reason_disk_critical"),
-                              {{QStringLiteral("free"), QStringLiteral("3.0")}}},
-                             {QStringLiteral("warning"),
-                              QStringLiteral("health_reason_shutdowns"),
-                              {{QStringLiteral("count"), QStringLiteral("4")}}}},
-                            at}
-            << "Critico"
+            << "ita" << two_issues << "Critico"
             << "#F0525F"
             << QStringList{QStringLiteral("Spazio critico sul disco di sistema: 3.0 GB liberi."),
                            QStringLiteral("Rilevati 4 arresti imprevisti negli ultimi 7 giorni."), italian_last,
